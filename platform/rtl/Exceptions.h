@@ -1,0 +1,48 @@
+#pragma once
+// The platform's exception classes. Every one carries a user-readable
+// message; EAbort is the silent abort that reports show nothing for.
+
+#include <exception>
+#include <string>
+
+#include "rtl/UnicodeString.h"
+
+class Exception : public std::exception {
+ public:
+  explicit Exception(UnicodeString message);
+  const UnicodeString& Message() const noexcept { return message_; }
+  const char* what() const noexcept override { return utf8_.c_str(); }
+
+ private:
+  UnicodeString message_;
+  std::string utf8_;
+};
+
+class EAbort : public Exception {
+ public:
+  EAbort() : Exception(L"Operation aborted") {}
+};
+
+// Raised by file and resource streams.
+class EStreamError : public Exception {
+ public:
+  using Exception::Exception;
+};
+class EFCreateError : public EStreamError {
+ public:
+  using EStreamError::EStreamError;
+};
+class EFOpenError : public EStreamError {
+ public:
+  using EStreamError::EStreamError;
+};
+class EResNotFound : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// The message of any exception in flight, for reports at a boundary.
+UnicodeString ExceptionMessage(const std::exception& error);
+
+// Text of a Windows error code, as the system words it.
+UnicodeString SysErrorMessage(unsigned long code);

@@ -1,0 +1,33 @@
+#include "rtl/Files.h"
+
+#include "rtl/Exceptions.h"
+
+bool FileExists(const UnicodeString& path) {
+  if (path.empty()) return false;
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+namespace {
+
+size_t FileNameStart(const UnicodeString& path) {
+  const size_t separator = path.find_last_of(L"\\/:");
+  return separator == UnicodeString::npos ? 0 : separator + 1;
+}
+
+}  // namespace
+
+UnicodeString ChangeFileExt(const UnicodeString& path, const UnicodeString& extension) {
+  const size_t dot = path.find_last_of(L'.');
+  if (dot == UnicodeString::npos || dot < FileNameStart(path)) return path + extension;
+  return path.substr(0, dot) + extension;
+}
+
+UnicodeString ExtractFilePath(const UnicodeString& path) { return path.substr(0, FileNameStart(path)); }
+
+UnicodeString TPath::GetTempPath() {
+  wchar_t buffer[MAX_PATH + 1];
+  const DWORD size = ::GetTempPathW(MAX_PATH + 1, buffer);
+  if (size == 0 || size > MAX_PATH) throw Exception(L"Cannot read the temporary folder: " + SysErrorMessage(GetLastError()));
+  return UnicodeString(buffer, size);
+}

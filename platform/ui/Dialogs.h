@@ -1,0 +1,48 @@
+#pragma once
+// Message boxes. Every modal box goes through the modal seam, so a test can
+// script the answer and record the text instead of waiting on a window.
+
+#include "rtl/UnicodeString.h"
+
+enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
+
+enum TMsgDlgBtn : unsigned {
+  mbYes = 1u << 0,
+  mbNo = 1u << 1,
+  mbOK = 1u << 2,
+  mbCancel = 1u << 3,
+  mbAbort = 1u << 4,
+  mbRetry = 1u << 5,
+  mbIgnore = 1u << 6,
+};
+using TMsgDlgButtons = unsigned;
+
+// Results of a modal box or form.
+enum TModalResult : int {
+  mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6, mrNo = 7,
+};
+
+struct TMessageRequest {
+  UnicodeString Caption;
+  UnicodeString Text;
+  TMsgDlgType Type = mtCustom;
+  TMsgDlgButtons Buttons = mbOK;
+};
+
+// The one place where modal boxes are shown. The default shows a Win32
+// message box owned by the active window; tests install their own.
+class TModalSeam {
+ public:
+  virtual ~TModalSeam() = default;
+  virtual int ShowMessageBox(const TMessageRequest& request);
+};
+
+// Installs seam (null restores the default) and returns the previous one.
+TModalSeam* SetModalSeam(TModalSeam* seam);
+TModalSeam& ModalSeam();
+
+// A plain box with the application's title and an OK button.
+void ShowMessage(const UnicodeString& text);
+
+// A box of the given type and buttons; returns the TModalResult pressed.
+int MessageDlg(const UnicodeString& text, TMsgDlgType type, TMsgDlgButtons buttons);
