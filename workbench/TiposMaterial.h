@@ -53,11 +53,10 @@ class TConjuntoByte {
   }
   constexpr bool Contiene(E valor) const { return Contiene(static_cast<int>(valor)); }
 
+  // Adds a value of the type; a value outside 1 to Ultimo is ignored.
   constexpr TConjuntoByte& Incluye(E valor) {
-    if (Contiene(static_cast<int>(valor)) || static_cast<int>(valor) < 1 ||
-        static_cast<int>(valor) > Ultimo)
-      return *this;
-    byte_ = static_cast<std::uint8_t>(byte_ | (1u << static_cast<int>(valor)));
+    const int n = static_cast<int>(valor);
+    if (n >= 1 && n <= Ultimo) byte_ = static_cast<std::uint8_t>(byte_ | (1u << n));
     return *this;
   }
 
