@@ -40,6 +40,11 @@ class EResNotFound : public Exception {
  public:
   using Exception::Exception;
 };
+// Raised when a text or number cannot be converted (a date, an integer).
+class EConvertError : public Exception {
+ public:
+  using Exception::Exception;
+};
 
 // The message of any exception in flight, for reports at a boundary.
 UnicodeString ExceptionMessage(const std::exception& error);
