@@ -1,0 +1,68 @@
+#pragma once
+// devhost's main window: a ribbon strip with the plug-in's buttons, the list
+// of the model's building elements (its selection is the host's selection),
+// the loaded IFC files, the log of the plug-in's host calls and a status
+// line. It loads the plug-in once created and unloads it when closed.
+
+#include <windows.h>
+
+#include <vector>
+
+#include "devhost/CommandLine.h"
+#include "devhost/PluginLoader.h"
+#include "devhost/PngImage.h"
+#include "devhost/model/HostModel.h"
+
+namespace devhost {
+
+class HostWindow {
+ public:
+  HostWindow(HINSTANCE instance, CommandLine options);
+  HostWindow(const HostWindow&) = delete;
+  HostWindow& operator=(const HostWindow&) = delete;
+
+  // Creates and shows the window, loads the IFC files and the plug-in.
+  // False when the window cannot be created.
+  bool Create(int show);
+
+ private:
+  static LRESULT CALLBACK MainProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  static LRESULT CALLBACK RibbonProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  static void OnHostCall(const HostCall& call);
+
+  LRESULT Handle(UINT message, WPARAM wparam, LPARAM lparam);
+  void CreateChildren();
+  void Layout();
+  void LoadFile(const std::wstring& path);
+  void OpenFileDialog();
+  void LoadPlugin();
+  void RebuildRibbon();
+  void DrawRibbonButton(const DRAWITEMSTRUCT& item);
+  void ClickRibbonButton(int id);
+  void FillElements();
+  void FillFiles();
+  void SendSelection();
+  void SelectRows(const std::vector<int>& rows);
+  void RunWalkStep();
+  void Close();
+  void ReportError(const char* what);
+
+  HINSTANCE instance_;
+  CommandLine options_;
+  HWND window_ = nullptr;
+  HWND ribbon_ = nullptr;
+  HWND elements_ = nullptr;
+  HWND filesLabel_ = nullptr, files_ = nullptr;
+  HWND callsLabel_ = nullptr, calls_ = nullptr;
+  HWND status_ = nullptr;
+  HFONT font_ = nullptr;
+  std::vector<HWND> buttons_;
+  std::vector<PngImage> images_;
+  LoadedPlugin plugin_;
+  bool filling_ = false;           // the list is being filled: no selection events
+  bool selectionPending_ = false;  // a selection message is queued
+  bool ribbonPending_ = false;     // a ribbon rebuild is queued
+  std::size_t walkStep_ = 0;
+};
+
+}  // namespace devhost

@@ -1,0 +1,298 @@
+#include "devhost/model/IfcImport.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <set>
+
+namespace devhost {
+
+namespace {
+
+struct EntityClass {
+  const char* Spelling;
+  std::int32_t Kind;
+};
+
+// Entities the importer knows by name: the spatial structure, and building
+// elements (all IfcProduct subtypes: GlobalId, Name and Tag at positions 0, 2
+// and 7). Other entities that a spatial structure contains are taken as
+// elements too.
+const std::map<std::string, EntityClass, std::less<>>& KnownEntities() {
+  static const std::map<std::string, EntityClass, std::less<>> entities = [] {
+    std::map<std::string, EntityClass, std::less<>> m;
+    const auto add = [&](const char* spelling, std::int32_t kind) {
+      std::string upper(spelling);
+      for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      m.emplace(upper, EntityClass{spelling, kind});
+    };
+    add("IfcProject", kKindProject);
+    add("IfcSite", kKindSite);
+    add("IfcBuilding", kKindBuilding);
+    add("IfcBuildingStorey", kKindStorey);
+    add("IfcSpace", kKindSpace);
+    for (const char* element :
+         {"IfcBeam", "IfcBeamStandardCase", "IfcColumn", "IfcColumnStandardCase", "IfcWall", "IfcWallStandardCase",
+          "IfcWallElementedCase", "IfcSlab", "IfcSlabStandardCase", "IfcSlabElementedCase", "IfcMember",
+          "IfcMemberStandardCase", "IfcPlate", "IfcPlateStandardCase", "IfcFooting", "IfcPile", "IfcRoof",
+          "IfcStair", "IfcStairFlight", "IfcRamp", "IfcRampFlight", "IfcRailing", "IfcDoor", "IfcDoorStandardCase",
+          "IfcWindow", "IfcWindowStandardCase", "IfcCovering", "IfcCurtainWall", "IfcChimney", "IfcShadingDevice",
+          "IfcBuildingElementProxy", "IfcBuildingElementPart", "IfcElementAssembly", "IfcReinforcingBar",
+          "IfcReinforcingMesh", "IfcTendon", "IfcFurnishingElement"}) {
+      add(element, kKindElement);
+    }
+    return m;
+  }();
+  return entities;
+}
+
+const StepValue* Arg(const StepInstance& instance, std::size_t index) {
+  return index < instance.Args.size() ? &instance.Args[index] : nullptr;
+}
+
+std::string Where(const StepInstance& instance) {
+  return "line " + std::to_string(instance.Line) + " (#" + std::to_string(instance.Id) + ")";
+}
+
+// An optional text attribute: nullopt for $ or anything that is no string.
+std::optional<std::wstring> OptionalText(const StepInstance& instance, std::size_t index) {
+  const StepValue* value = Arg(instance, index);
+  if (!value || value->Type != StepValue::Kind::String) return std::nullopt;
+  return value->Text;
+}
+
+std::wstring RequiredGlobalId(const StepInstance& instance) {
+  const auto id = OptionalText(instance, 0);
+  if (!id || id->empty()) {
+    throw StepError(Where(instance) + ": " + IfcEntitySpelling(instance.Entity) + " without a GlobalId");
+  }
+  return *id;
+}
+
+std::vector<std::uint64_t> References(const StepInstance& instance, std::size_t index) {
+  std::vector<std::uint64_t> ids;
+  const StepValue* value = Arg(instance, index);
+  if (!value) return ids;
+  if (value->Type == StepValue::Kind::Reference) {
+    ids.push_back(value->Reference);
+  } else if (value->Type == StepValue::Kind::List) {
+    for (const StepValue& item : value->Items) {
+      if (item.Type == StepValue::Kind::Reference) ids.push_back(item.Reference);
+    }
+  }
+  return ids;
+}
+
+std::uint64_t RequiredReference(const StepInstance& instance, std::size_t index) {
+  const StepValue* value = Arg(instance, index);
+  if (!value || value->Type != StepValue::Kind::Reference) {
+    throw StepError(Where(instance) + ": attribute " + std::to_string(index + 1) + " must be a reference");
+  }
+  return value->Reference;
+}
+
+// A property value from IfcPropertySingleValue's NominalValue (a typed
+// value such as IFCLABEL('x') or IFCREAL(2.5)).
+ModelProperty PropertyValue(std::optional<std::wstring> name, const StepValue* nominal) {
+  ModelProperty property;
+  property.Name = std::move(name);
+  const StepValue* value = nominal;
+  if (value && value->Type == StepValue::Kind::Typed && !value->Items.empty()) value = &value->Items[0];
+  if (!value || value->IsNull()) {
+    property.Type = kTypeText;
+    property.Text = std::nullopt;
+    return property;
+  }
+  switch (value->Type) {
+    case StepValue::Kind::String:
+      property.Type = kTypeText;
+      property.Text = value->Text;
+      break;
+    case StepValue::Kind::Integer:
+      property.Type = kTypeInteger;
+      property.Raw = static_cast<std::uint64_t>(value->Integer);
+      break;
+    case StepValue::Kind::Real:
+      property.Type = kTypeReal;
+      std::memcpy(&property.Raw, &value->Real, sizeof property.Raw);
+      break;
+    case StepValue::Kind::Enum:
+      if (value->Name == "T" || value->Name == "F") {
+        property.Type = kTypeBoolean;
+        property.Raw = value->Name == "T" ? 1 : 0;
+      } else {
+        property.Type = kTypeText;
+        property.Text = std::wstring(value->Name.begin(), value->Name.end());
+      }
+      break;
+    default:
+      property.Type = kTypeText;
+      property.Text = std::nullopt;
+      break;
+  }
+  return property;
+}
+
+class Importer {
+ public:
+  Importer(const StepFile& file, HostModel& model) : file_(file), model_(model) {}
+
+  IfcImportResult Run() {
+    FindElements();
+    for (const std::uint64_t id : file_.Order) {
+      const StepInstance& instance = file_.Instances.at(id);
+      const auto known = KnownEntities().find(instance.Entity);
+      const bool element = contained_.contains(id);
+      if (known == KnownEntities().end() && !element) continue;
+      ModelObject object;
+      object.Kind = known != KnownEntities().end() ? known->second.Kind : kKindElement;
+      object.EntityType = IfcEntitySpelling(instance.Entity);
+      object.Sets.push_back(IdentitySet(RequiredGlobalId(instance), OptionalText(instance, 2), OptionalText(instance, 7)));
+      const ObjectId objectId = model_.AddObject(std::move(object));
+      ids_[id] = objectId;
+      if (instance.Entity == "IFCPROJECT") {
+        if (result_.Project == 0) result_.Project = objectId;
+      } else if (model_.Find(objectId)->Kind == kKindElement) {
+        ++result_.Elements;
+      } else {
+        ++result_.Spatial;
+      }
+    }
+    if (result_.Project == 0) throw StepError("the model has no IfcProject");
+    ReadRelations();
+    model_.AddChild(model_.EnsureModelRoot(), result_.Project);
+    return result_;
+  }
+
+ private:
+  const StepInstance& Instance(const StepInstance& from, std::uint64_t id) const {
+    const StepInstance* target = file_.Find(id);
+    if (!target) throw StepError(Where(from) + ": reference to #" + std::to_string(id) + ", which is not defined");
+    return *target;
+  }
+
+  // Elements that no name identifies: whatever a spatial structure contains.
+  void FindElements() {
+    for (const std::uint64_t id : file_.Order) {
+      const StepInstance& instance = file_.Instances.at(id);
+      if (instance.Entity != "IFCRELCONTAINEDINSPATIALSTRUCTURE") continue;
+      for (const std::uint64_t element : References(instance, 4)) {
+        Instance(instance, element);
+        contained_.insert(element);
+      }
+    }
+  }
+
+  void Link(const StepInstance& relation, std::uint64_t parent, const std::vector<std::uint64_t>& children) {
+    Instance(relation, parent);
+    const auto p = ids_.find(parent);
+    for (const std::uint64_t child : children) {
+      Instance(relation, child);
+      const auto c = ids_.find(child);
+      if (p != ids_.end() && c != ids_.end()) model_.AddChild(p->second, c->second);
+    }
+  }
+
+  void ReadRelations() {
+    for (const std::uint64_t id : file_.Order) {
+      const StepInstance& instance = file_.Instances.at(id);
+      if (instance.Entity == "IFCRELAGGREGATES" || instance.Entity == "IFCRELNESTS") {
+        Link(instance, RequiredReference(instance, 4), References(instance, 5));
+      } else if (instance.Entity == "IFCRELCONTAINEDINSPATIALSTRUCTURE") {
+        Link(instance, RequiredReference(instance, 5), References(instance, 4));
+      } else if (instance.Entity == "IFCRELDEFINESBYPROPERTIES") {
+        AttachPropertySet(instance);
+      }
+    }
+  }
+
+  void AttachPropertySet(const StepInstance& relation) {
+    const StepInstance& set = Instance(relation, RequiredReference(relation, 5));
+    if (set.Entity != "IFCPROPERTYSET") return;  // quantities and others are not shown
+    ModelPropertySet modelSet;
+    modelSet.Name = OptionalText(set, 2);
+    for (const std::uint64_t propertyId : References(set, 4)) {
+      const StepInstance& property = Instance(set, propertyId);
+      if (property.Entity != "IFCPROPERTYSINGLEVALUE") continue;
+      modelSet.Properties.push_back(PropertyValue(OptionalText(property, 0), Arg(property, 2)));
+    }
+    for (const std::uint64_t target : References(relation, 4)) {
+      Instance(relation, target);
+      const auto object = ids_.find(target);
+      if (object != ids_.end()) model_.FindMutable(object->second)->Sets.push_back(modelSet);
+    }
+  }
+
+  const StepFile& file_;
+  HostModel& model_;
+  std::set<std::uint64_t> contained_;
+  std::map<std::uint64_t, ObjectId> ids_;  // instance number -> object id
+  IfcImportResult result_;
+};
+
+std::string Utf8(const std::wstring& text) {
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
+                                       nullptr);
+  std::string out(static_cast<std::size_t>(std::max(size, 0)), '\0');
+  if (size > 0) {
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr, nullptr);
+  }
+  return out;
+}
+
+std::string ReadWholeFile(const std::wstring& path) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) throw StepError("cannot open the file (error " + std::to_string(GetLastError()) + ")");
+  std::string bytes;
+  LARGE_INTEGER size{};
+  bool ok = GetFileSizeEx(file, &size) && size.QuadPart < (1LL << 31);
+  if (ok) {
+    bytes.resize(static_cast<std::size_t>(size.QuadPart));
+    DWORD read = 0;
+    ok = bytes.empty() || (ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) &&
+                           read == bytes.size());
+  }
+  CloseHandle(file);
+  if (!ok) throw StepError("cannot read the file");
+  return bytes;
+}
+
+}  // namespace
+
+std::string IfcEntitySpelling(std::string_view upper) {
+  const auto known = KnownEntities().find(upper);
+  if (known != KnownEntities().end()) return known->second.Spelling;
+  // Unknown to us: "Ifc" and the rest with a capital first letter.
+  std::string spelling;
+  std::string_view rest = upper;
+  if (rest.starts_with("IFC")) {
+    spelling = "Ifc";
+    rest.remove_prefix(3);
+  }
+  for (std::size_t i = 0; i < rest.size(); ++i) {
+    const auto c = static_cast<unsigned char>(rest[i]);
+    spelling += static_cast<char>(i == 0 ? std::toupper(c) : std::tolower(c));
+  }
+  return spelling;
+}
+
+IfcImportResult ImportIfc(const StepFile& file, HostModel& model) { return Importer(file, model).Run(); }
+
+IfcImportResult LoadIfcFile(const std::wstring& path, HostModel& model) {
+  try {
+    const StepFile file = ParseStepFile(ReadWholeFile(path));
+    // Import into a copy, so that a file that fails half-way adds nothing.
+    HostModel updated = model;
+    const IfcImportResult result = ImportIfc(file, updated);
+    updated.AddLoadedFile(path);
+    model = std::move(updated);
+    return result;
+  } catch (const StepError& error) {
+    throw StepError(Utf8(path) + ": " + error.what());
+  }
+}
+
+}  // namespace devhost
