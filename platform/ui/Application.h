@@ -1,12 +1,18 @@
 #pragma once
-// The application object: its title and the standard report of an
-// exception that nobody handled (a message box with the error's text).
+// The application object: its title, the message loop helpers (pending
+// messages, the idle event) and the standard report of an exception that
+// nobody handled (a message box with the error's text).
 
 #include <exception>
+#include <functional>
+#include <vector>
 
 #include "rtl/UnicodeString.h"
 
 class TObject;
+class TApplicationEvents;
+
+using TIdleEvent = std::function<void(TObject* sender, bool& done)>;
 
 class TApplication {
  public:
@@ -18,6 +24,25 @@ class TApplication {
   void HandleException(TObject* sender) noexcept;
   // Reports one exception object the same way.
   void ShowException(const std::exception& error) noexcept;
+
+  // Dispatches every message waiting in this thread's queue, then returns.
+  // A WM_QUIT found there is put back and ends the processing.
+  void ProcessMessages();
+  // Dispatches one message; when the queue is empty, raises the idle event
+  // and (unless a handler asked for more idle calls) waits for the next
+  // message. Returns false when WM_QUIT was taken (it is put back).
+  bool HandleMessage();
+  // Raises the idle event: OnIdle, then every TApplicationEvents. Returns
+  // true when all handlers are done (the loop may then wait).
+  bool Idle();
+
+  // Raised whenever a message loop of the library runs out of messages.
+  TIdleEvent OnIdle;
+
+ private:
+  friend class TApplicationEvents;
+  bool ProcessMessage(bool& quit);
+  std::vector<TApplicationEvents*> events_;
 };
 
 extern TApplication* const Application;

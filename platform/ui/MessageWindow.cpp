@@ -1,0 +1,53 @@
+#include "ui/MessageWindow.h"
+
+#include <memory>
+
+#include "rtl/Exceptions.h"
+#include "ui/Application.h"
+
+namespace {
+
+const wchar_t kClass[] = L"Velkaro.MessageWindow";
+
+LRESULT CALLBACK MessageWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto* method = reinterpret_cast<TWndMethod*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (!method) return DefWindowProcW(hwnd, msg, wParam, lParam);
+  TMessage message{msg, wParam, lParam, 0};
+  try {
+    (*method)(message);
+  } catch (...) {
+    Application->HandleException(nullptr);
+  }
+  return message.Result;
+}
+
+void RegisterOnce() {
+  static bool done = false;
+  if (done) return;
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof(wc);
+  wc.lpfnWndProc = MessageWindowProc;
+  wc.hInstance = ModuleInstance();
+  wc.lpszClassName = kClass;
+  if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+    throw Exception(L"Cannot register the message window class: " + SysErrorMessage(GetLastError()));
+  done = true;
+}
+
+}  // namespace
+
+HWND AllocateHWnd(TWndMethod method) {
+  RegisterOnce();
+  HWND hwnd = CreateWindowExW(0, kClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, ModuleInstance(), nullptr);
+  if (!hwnd) throw Exception(L"Cannot create a message window: " + SysErrorMessage(GetLastError()));
+  auto owned = std::make_unique<TWndMethod>(std::move(method));
+  SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(owned.release()));
+  return hwnd;
+}
+
+void DeallocateHWnd(HWND window) {
+  if (!window) return;
+  std::unique_ptr<TWndMethod> method(reinterpret_cast<TWndMethod*>(GetWindowLongPtrW(window, GWLP_USERDATA)));
+  SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+  DestroyWindow(window);
+}
