@@ -1,0 +1,31 @@
+#pragma once
+// A fresh, empty folder for one test, under the system's temporary folder
+// as it was when the program started; removed with its content on
+// destruction.
+
+#include <string>
+
+class ScratchFolder {
+ public:
+  ScratchFolder();
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  ~ScratchFolder();
+
+  // The folder, without a final backslash.
+  const std::wstring& Path() const { return path_; }
+  // Path() + "\" + name.
+  std::wstring operator/(const std::wstring& name) const { return path_ + L"\\" + name; }
+  // A new empty subfolder.
+  std::wstring MakeFolder(const std::wstring& name) const;
+
+ private:
+  std::wstring path_;
+};
+
+// Whole-file helpers for tests.
+bool FileExistsW(const std::wstring& path);
+std::string ReadFileBytes(const std::wstring& path);
+void WriteFileBytes(const std::wstring& path, const std::string& bytes);
+// The folder of this executable, without a final backslash.
+std::wstring ExecutableFolder();
