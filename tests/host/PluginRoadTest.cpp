@@ -79,18 +79,8 @@ class PluginRoad : public ::testing::Test {
   void SetUp() override {
     TheHostModel().Reset();
     MessageBoxLog().clear();
-    temp_ = scratch_.MakeFolder(L"temp");
-    SaveVariable(L"TMP", savedTmp_);
-    SaveVariable(L"TEMP", savedTemp_);
-    SetEnvironmentVariableW(L"TMP", temp_.c_str());
-    SetEnvironmentVariableW(L"TEMP", temp_.c_str());
   }
-
-  void TearDown() override {
-    RestoreVariable(L"TMP", savedTmp_);
-    RestoreVariable(L"TEMP", savedTemp_);
-    TheHostModel().Reset();
-  }
+  void TearDown() override { TheHostModel().Reset(); }
 
   std::vector<std::wstring> TempFiles() const {
     std::vector<std::wstring> names;
@@ -108,23 +98,8 @@ class PluginRoad : public ::testing::Test {
   std::vector<HostCall> Calls() const { return TheHostModel().Calls(); }
 
   ScratchFolder scratch_;
-  std::wstring temp_;
-
- private:
-  struct Saved {
-    bool present = false;
-    std::wstring value;
-  };
-  static void SaveVariable(const wchar_t* name, Saved& saved) {
-    wchar_t buffer[32768];
-    const DWORD size = GetEnvironmentVariableW(name, buffer, 32768);
-    saved.present = size > 0 && size < 32768;
-    saved.value = saved.present ? std::wstring(buffer, size) : L"";
-  }
-  static void RestoreVariable(const wchar_t* name, const Saved& saved) {
-    SetEnvironmentVariableW(name, saved.present ? saved.value.c_str() : nullptr);
-  }
-  Saved savedTmp_, savedTemp_;
+  const std::wstring temp_ = scratch_.MakeFolder(L"temp");
+  TempFolderOverride tempOverride_{temp_};
 };
 
 TEST_F(PluginRoad, HandshakeWarnsUnlessTheHostIsFiveFortyThreeOrLaterAndAlwaysAnswersFiveFortyThree) {

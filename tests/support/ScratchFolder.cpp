@@ -85,3 +85,26 @@ std::wstring ExecutableFolder() {
   const std::size_t slash = path.find_last_of(L"\\/");
   return slash == std::wstring::npos ? std::wstring(L".") : path.substr(0, slash);
 }
+
+namespace {
+
+void Save(const wchar_t* name, bool& present, std::wstring& value) {
+  std::wstring buffer(32768, L'\0');
+  const DWORD size = GetEnvironmentVariableW(name, buffer.data(), static_cast<DWORD>(buffer.size()));
+  present = size > 0 && size < buffer.size();
+  value = present ? buffer.substr(0, size) : std::wstring();
+}
+
+}  // namespace
+
+TempFolderOverride::TempFolderOverride(const std::wstring& folder) {
+  Save(L"TMP", tmp_.Present, tmp_.Value);
+  Save(L"TEMP", temp_.Present, temp_.Value);
+  SetEnvironmentVariableW(L"TMP", folder.c_str());
+  SetEnvironmentVariableW(L"TEMP", folder.c_str());
+}
+
+TempFolderOverride::~TempFolderOverride() {
+  SetEnvironmentVariableW(L"TMP", tmp_.Present ? tmp_.Value.c_str() : nullptr);
+  SetEnvironmentVariableW(L"TEMP", temp_.Present ? temp_.Value.c_str() : nullptr);
+}

@@ -29,3 +29,20 @@ std::string ReadFileBytes(const std::wstring& path);
 void WriteFileBytes(const std::wstring& path, const std::string& bytes);
 // The folder of this executable, without a final backslash.
 std::wstring ExecutableFolder();
+
+// Points TMP and TEMP (which GetTempPathW reads) at folder for the object's
+// lifetime; restores both afterwards.
+class TempFolderOverride {
+ public:
+  explicit TempFolderOverride(const std::wstring& folder);
+  TempFolderOverride(const TempFolderOverride&) = delete;
+  TempFolderOverride& operator=(const TempFolderOverride&) = delete;
+  ~TempFolderOverride();
+
+ private:
+  struct Saved {
+    bool Present = false;
+    std::wstring Value;
+  };
+  Saved tmp_, temp_;
+};
