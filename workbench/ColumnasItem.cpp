@@ -1,6 +1,7 @@
 #include "workbench/ColumnasItem.h"
 
 #include <stdexcept>
+#include <string>
 
 namespace {
 
