@@ -1,0 +1,36 @@
+#pragma once
+// Media types and frame contents of the virtual camera's formats.
+
+#include <windows.h>
+#include <dshow.h>
+
+#include <vector>
+
+#include "VirtualCamConfig.h"
+
+namespace virtualcam {
+
+// The bytes of one frame in spec's format; for MJPG the JPEG file of the
+// pattern, followed by zeros up to the format's sample size.
+std::vector<BYTE> MakeFrame(const FormatSpec& spec, int instance);
+
+// Size of one sample of the format (the upper bound for MJPG).
+long SampleSize(const FormatSpec& spec);
+
+// Fills mt (whose contents the caller owns afterwards, format block in task
+// memory) with the VIDEOINFOHEADER media type of spec.
+HRESULT FillMediaType(const FormatSpec& spec, AM_MEDIA_TYPE& mt);
+
+// The index in kFormats of the format that mt describes (subtype, width and
+// height; a partial type, with a null subtype or format, matches on what it
+// gives), or -1.
+int MatchFormat(const AM_MEDIA_TYPE& mt);
+bool FormatMatches(const AM_MEDIA_TYPE& mt, int index);
+
+// The index of the format named by the process's kFormatVariable, or -1.
+int FormatFromEnvironment();
+
+// Fills caps for spec.
+void FillCaps(const FormatSpec& spec, VIDEO_STREAM_CONFIG_CAPS& caps);
+
+}  // namespace virtualcam

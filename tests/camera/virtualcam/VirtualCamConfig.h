@@ -1,0 +1,51 @@
+#pragma once
+// What the virtual camera DLL registers, for the tests that use it.
+//
+// DllRegisterServer registers two instances of one source filter in the
+// video input category, both with the friendly name kFriendlyName (so that
+// lookups by name find the first and "#2" the second). Each instance knows
+// its number (1 or 2) from its property bag; its frames depend on it (see
+// Pattern.h) and its property set kPropSetVelkaroCam answers it too.
+//
+// The pin offers kFormats; the format used when none was chosen through
+// IAMStreamConfig::SetFormat is kFormats[0], unless the process sets the
+// environment variable kFormatVariable to "FOURCC WIDTHxHEIGHT" (for
+// example "YUY2 320x240"; the FourCC "RGB3" stands for RGB24), which lets a
+// test choose the format of a capture it starts through other code.
+
+#include <windows.h>
+
+namespace virtualcam {
+
+inline constexpr const wchar_t* kFriendlyName = L"C\u00e1mara virtual Velkaro";
+inline constexpr const wchar_t* kFormatVariable = L"VELKARO_VIRTUALCAM_FORMAT";
+inline constexpr int kInstanceCount = 2;
+
+// {6E1C2B57-4A0D-4C8E-9B3F-5D7A21C0E481}
+inline constexpr CLSID CLSID_VelkaroVirtualCam = {
+    0x6e1c2b57, 0x4a0d, 0x4c8e, {0x9b, 0x3f, 0x5d, 0x7a, 0x21, 0xc0, 0xe4, 0x81}};
+// {0B3D5E71-92C4-4F6A-8E1D-3C7B49A2F015}: property 0 is the instance number (DWORD).
+inline constexpr GUID kPropSetVelkaroCam = {
+    0x0b3d5e71, 0x92c4, 0x4f6a, {0x8e, 0x1d, 0x3c, 0x7b, 0x49, 0xa2, 0xf0, 0x15}};
+
+struct FormatSpec {
+  char FourCC[5];  // "RGB3" for RGB24
+  int Width;
+  int Height;
+};
+
+// The capabilities in their index order at the device.
+inline constexpr FormatSpec kFormats[] = {
+    {"RGB3", 320, 240}, {"RGB3", 640, 480}, {"I420", 320, 240}, {"I420", 640, 480},
+    {"YUY2", 320, 240}, {"YUY2", 640, 480}, {"MJPG", 320, 240}, {"MJPG", 640, 480},
+};
+inline constexpr int kFormatCount = sizeof(kFormats) / sizeof(kFormats[0]);
+
+// The picture-setting ranges of the device's VideoProcAmp (min, max, step,
+// default); every other property is unsupported.
+inline constexpr long kBrightness[4] = {0, 255, 2, 128};
+inline constexpr long kContrast[4] = {0, 100, 1, 50};
+
+inline constexpr double kFramesPerSecond = 30.0;
+
+}  // namespace virtualcam
