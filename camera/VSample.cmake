@@ -8,5 +8,5 @@ add_library(vsample STATIC
   ${CMAKE_CURRENT_LIST_DIR}/PictureSettings.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SampleGrabberCB.cpp
   ${CMAKE_CURRENT_LIST_DIR}/VSample.cpp)
-target_include_directories(vsample PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_include_directories(vsample PUBLIC ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/..)
 target_link_libraries(vsample PUBLIC rtl strmiids uuid ole32 oleaut32)

@@ -221,6 +221,45 @@ TEST_F(CaptureGraph, DeliversFramesOfKnownContentInEachFormat) {
   }
 }
 
+TEST_F(CaptureGraph, BufferCallbackModeDeliversTheSameFrames) {
+  ChooseFormat("RGB3 320x240");
+  HRESULT hr = E_FAIL;
+  TVideoSample sample(nullptr, false, 1, hr);
+  ASSERT_EQ(hr, S_OK);
+  UnicodeString selected;
+  ASSERT_TRUE(SUCCEEDED(sample.StartVideo(L"#2", false, selected)));
+  FrameSink sink;
+  sample.SetCallBack(sink.CallBack());
+  ASSERT_TRUE(WaitFor([&] { return sink.count >= 2; }));
+  EXPECT_EQ(sink.size, 320 * 240 * 3);
+  std::lock_guard guard(sink.lock);
+  CheckRgb(sink.first, 320, 240, 2);
+}
+
+// The preview variant: a video renderer of the builder's choice shown in
+// the given window instead of the null renderer.
+TEST_F(CaptureGraph, PreviewVariantRendersIntoTheGivenWindow) {
+  HWND window = CreateWindowExW(0, L"STATIC", L"preview", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300,
+                                nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(window);
+  {
+    HRESULT hr = E_FAIL;
+    TVideoSample sample(window, false, 0, hr);
+    ASSERT_EQ(hr, S_OK);
+    UnicodeString selected;
+    hr = sample.StartVideo(L"#1", true, selected);
+    ASSERT_TRUE(SUCCEEDED(hr)) << std::hex << hr;
+    FrameSink sink;
+    sample.SetCallBack(sink.CallBack());
+    EXPECT_TRUE(WaitFor([&] { return sink.count >= 2; }));
+    int width = 0, height = 0;
+    sample.GetVideoSize(width, height);
+    EXPECT_EQ(width, 320);
+    EXPECT_EQ(height, 240);
+  }
+  DestroyWindow(window);
+}
+
 TEST_F(CaptureGraph, NoCallbackRunsOnceTheGraphIsDestroyed) {
   FrameSink sink;
   auto sample = Start(L"", sink);
