@@ -156,8 +156,10 @@ class TDataSet {
  private:
   friend class TField;
   friend class TDataSource;
+  friend class TBlobStream;
   void SetFieldValue(TField& field, TFieldValue value);
-  void ApplyLayout(std::vector<TFieldDef>& defs);
+  // Makes the fields of defs; keeps the field objects when nothing changed.
+  bool ApplyLayout(std::vector<TFieldDef>& defs);
   void MoveTo(int index);  // 0-based, clamped, with scroll notification
   void BeginInsert(bool append);
   void UpdateRecordFromControls();
@@ -175,6 +177,8 @@ class TDataSet {
   bool modified_ = false;
   int insertedAt_ = -1;  // index of the placeholder record in insert state
   int disableCount_ = 0;
-  bool changedWhileDisabled_ = false;
+  // The weightiest event held back while controls are disabled
+  // (deUpdateRecord: none).
+  TDataEvent pendingWhileDisabled_ = deUpdateRecord;
   std::vector<TDataSource*> sources_;
 };

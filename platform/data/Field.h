@@ -25,6 +25,8 @@ class TField {
   // longer text is stored and read back whole.
   int Size() const { return size_; }
   int Index() const { return index_; }
+  // A value that does not convert reads as null instead of raising.
+  bool IgnoreErrors() const { return ignoreErrors_; }
   bool IsBlob() const { return type_ == ftBlob || type_ == ftMemo; }
 
   // A read-only field refuses every setter.

@@ -1,0 +1,164 @@
+// Database failures: a clear error, the dataset as it was, nothing lost.
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "ScratchDatabase.h"
+#include "data/DataErrors.h"
+#include "data/UniConnection.h"
+#include "data/UniTable.h"
+
+namespace {
+
+bool Contains(const UnicodeString& text, const wchar_t* part) { return text.find(part) != UnicodeString::npos; }
+
+class DatabaseErrorsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    db.Exec("INSERT INTO Elemento(Guid, Name) VALUES ('G1', 'pilar'), ('G2', 'viga')");
+    connection.SetDatabase(db.Path());
+    connection.BusyTimeout = 50;
+    table.SetConnection(&connection);
+    table.SetTableName(L"Elemento");
+    table.Open();
+  }
+  // Edits the first row and expects the Post to fail with a message holding
+  // expected, leaving the edit as the user left it.
+  void ExpectFailedPostKeepsTheEdit(const wchar_t* expected) {
+    table.Edit();
+    table.FieldByName(L"Name").SetAsString(L"valor del usuario");
+    try {
+      table.Post();
+      FAIL() << "Post succeeded";
+    } catch (const EDatabaseError& error) {
+      EXPECT_TRUE(Contains(error.Message(), expected)) << UnicodeToUtf8(error.Message());
+    }
+    EXPECT_EQ(table.State(), dsEdit);
+    EXPECT_TRUE(table.Modified());
+    EXPECT_EQ(table.FieldByName(L"Name").AsString(), L"valor del usuario");
+  }
+
+  ScratchDatabase db;
+  TUniConnection connection;
+  TUniTable table;
+};
+
+TEST_F(DatabaseErrorsTest, LockedDatabaseFailsThePostAndTheRetrySucceeds) {
+  db.Exec("BEGIN EXCLUSIVE");
+  ExpectFailedPostKeepsTheEdit(L"database is locked");
+  db.Exec("COMMIT");
+  table.Post();
+  EXPECT_EQ(db.Scalar("SELECT Name FROM Elemento WHERE Guid = 'G1'"), "valor del usuario");
+}
+
+TEST_F(DatabaseErrorsTest, LockedDatabaseFailsAnInsertWhichKeepsItsValues) {
+  db.Exec("BEGIN EXCLUSIVE");
+  table.Append();
+  table.FieldByName(L"Guid").SetAsString(L"G9");
+  EXPECT_THROW(table.Post(), EUniError);
+  EXPECT_EQ(table.State(), dsInsert);
+  EXPECT_EQ(table.FieldByName(L"Guid").AsString(), L"G9");
+  EXPECT_EQ(table.RecordCount(), 3);
+  db.Exec("COMMIT");
+  table.Post();
+  EXPECT_EQ(table.FieldByName(L"ID_Elemento").AsInteger(), 3);
+}
+
+TEST_F(DatabaseErrorsTest, LockedDatabaseFailsADeleteWhichKeepsTheRow) {
+  int afterDelete = 0;
+  table.AfterDelete = [&](TDataSet*) { ++afterDelete; };
+  db.Exec("BEGIN EXCLUSIVE");
+  EXPECT_THROW(table.Delete(), EUniError);
+  EXPECT_EQ(table.RecordCount(), 2);
+  EXPECT_EQ(afterDelete, 0);
+  db.Exec("COMMIT");
+}
+
+TEST_F(DatabaseErrorsTest, ReadOnlyFileFailsThePost) {
+  connection.Disconnect();
+  ASSERT_TRUE(SetFileAttributesW(db.Path().c_str(), FILE_ATTRIBUTE_READONLY));
+  HANDLE probe = CreateFileW(db.Path().c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                             OPEN_EXISTING, 0, nullptr);
+  if (probe != INVALID_HANDLE_VALUE) {
+    // The system lets this user write read-only files (root under Wine).
+    CloseHandle(probe);
+    SetFileAttributesW(db.Path().c_str(), FILE_ATTRIBUTE_NORMAL);
+    GTEST_SKIP() << "read-only files are writable for this user";
+  }
+  table.Open();
+  ExpectFailedPostKeepsTheEdit(L"readonly");
+  table.Cancel();
+  connection.Disconnect();
+  SetFileAttributesW(db.Path().c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST_F(DatabaseErrorsTest, FolderThatTakesNoJournalFailsThePost) {
+  // Writing needs a rollback journal next to the file; a folder in its
+  // place makes every write fail, as an unwritable folder does.
+  const UnicodeString journal = db.Path() + L"-journal";
+  ASSERT_TRUE(CreateDirectoryW(journal.c_str(), nullptr));
+  ExpectFailedPostKeepsTheEdit(L"");
+  RemoveDirectoryW(journal.c_str());
+  table.Post();
+  EXPECT_EQ(db.Scalar("SELECT Name FROM Elemento WHERE Guid = 'G1'"), "valor del usuario");
+}
+
+TEST_F(DatabaseErrorsTest, ConstraintFailureKeepsTheEditUntilCorrected) {
+  table.Edit();
+  table.FieldByName(L"Guid").Clear();
+  try {
+    table.Post();
+    FAIL() << "Post succeeded";
+  } catch (const EUniError& error) {
+    EXPECT_TRUE(Contains(error.Message(), L"NOT NULL")) << UnicodeToUtf8(error.Message());
+  }
+  EXPECT_EQ(table.State(), dsEdit);
+  table.FieldByName(L"Guid").SetAsString(L"G1b");
+  table.Post();
+  EXPECT_EQ(db.Scalar("SELECT Guid FROM Elemento WHERE ID_Elemento = 1"), "G1b");
+}
+
+TEST_F(DatabaseErrorsTest, RowDeletedByAnotherConnectionFailsTheUpdateInsteadOfLosingIt) {
+  db.Exec("DELETE FROM Elemento WHERE Guid = 'G1'");
+  ExpectFailedPostKeepsTheEdit(L"not found");
+}
+
+TEST(ConnectionErrors, FileThatIsNoDatabaseIsRefusedAtConnect) {
+  ScratchDatabase db;
+  const UnicodeString path = db.Folder() + L"texto.db";
+  {
+    std::ofstream file(UnicodeToUtf8(path), std::ios::binary);
+    for (int i = 0; i < 200; ++i) file << "this is not a database file at all\n";
+  }
+  TUniConnection connection;
+  connection.SetDatabase(path);
+  try {
+    connection.Connect();
+    FAIL() << "connected";
+  } catch (const EUniError& error) {
+    EXPECT_TRUE(Contains(error.Message(), L"not a database")) << UnicodeToUtf8(error.Message());
+    EXPECT_TRUE(Contains(error.Message(), path.c_str()));
+  }
+  EXPECT_FALSE(connection.Connected());
+}
+
+TEST(ConnectionErrors, MissingTableIsNamedWhenTheTableOpens) {
+  ScratchDatabase db;
+  TUniConnection connection;
+  connection.SetDatabase(db.Path());
+  TUniTable table;
+  table.SetConnection(&connection);
+  table.SetTableName(L"Inexistente");
+  try {
+    table.Open();
+    FAIL() << "opened";
+  } catch (const EUniError& error) {
+    EXPECT_TRUE(Contains(error.Message(), L"no such table: Inexistente")) << UnicodeToUtf8(error.Message());
+  }
+  EXPECT_FALSE(table.Active());
+}
+
+}  // namespace
