@@ -51,6 +51,8 @@ CommandLine ParseCommandLine(const std::vector<std::wstring>& args) {
       line.ReadyFile = value();
     } else if (arg == L"--quit-file") {
       line.QuitFile = value();
+    } else if (arg == L"--log-file") {
+      line.LogFile = value();
     } else if (arg.starts_with(L"--")) {
       throw CommandLineError("unknown option " + Narrow(arg));
     } else {

@@ -66,7 +66,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
           TranslateMessage(&message);
           DispatchMessageW(&message);
         }
-        result = static_cast<int>(message.wParam);
+        result = static_cast<int>(message.wParam) | window.ExitCode();
       } else {
         Fail("the main window cannot be created");
       }

@@ -245,6 +245,7 @@ LRESULT HostWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_DESTROY:
       plugin_.Unload();
       TheHostModel().OnCall = nullptr;
+      WriteLogFile();
       theWindow = nullptr;
       if (font_) DeleteObject(font_);
       PostQuitMessage(0);
@@ -276,7 +277,7 @@ void HostWindow::CreateChildren() {
   AddColumn(elements_, 3, L"Entity", 140);
   filesLabel_ = child(0, WC_STATICW, L"Loaded IFC files (the last one is the plug-in's)", 0, 0);
   files_ = child(WS_EX_CLIENTEDGE, WC_LISTBOXW, L"", WS_VSCROLL | WS_HSCROLL | LBS_NOINTEGRALHEIGHT, kIdFiles);
-  callsLabel_ = child(0, WC_STATICW, L"Host calls of the plug-in", 0, 0);
+  callsLabel_ = child(0, WC_STATICW, L"Host API calls of the plug-in ([host]: this host's own actions)", 0, 0);
   calls_ = child(WS_EX_CLIENTEDGE, WC_LISTBOXW, L"", WS_VSCROLL | WS_HSCROLL | LBS_NOINTEGRALHEIGHT, kIdCalls);
   SendMessageW(files_, LB_SETHORIZONTALEXTENT, 1200, 0);
   SendMessageW(calls_, LB_SETHORIZONTALEXTENT, 1200, 0);
@@ -395,7 +396,9 @@ void HostWindow::DrawRibbonButton(const DRAWITEMSTRUCT& item) {
 }
 
 void HostWindow::ClickRibbonButton(int id) {
-  if (id >= kFirstRibbonButton) TheHostModel().Click(id - kFirstRibbonButton);
+  if (id < kFirstRibbonButton) return;
+  LogHostAction("[host] click", {std::to_wstring(id - kFirstRibbonButton)});
+  TheHostModel().Click(id - kFirstRibbonButton);
 }
 
 void HostWindow::FillElements() {
@@ -435,13 +438,21 @@ void HostWindow::SendSelection() {
     item.iItem = row;
     if (ListView_GetItem(elements_, &item)) ids.push_back(static_cast<ObjectId>(item.lParam));
   }
+  std::vector<std::wstring> args;
+  for (const ObjectId id : ids) args.push_back(std::to_wstring(id));
+  LogHostAction("[host] select", std::move(args));
   TheHostModel().Select(std::move(ids));
 }
 
 void HostWindow::SelectRows(const std::vector<int>& rows) {
   SetFocus(elements_);
   ListView_SetItemState(elements_, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+  const int count = ListView_GetItemCount(elements_);
   for (const int row : rows) {
+    if (row < 1 || row > count) {
+      ReportError(("--select: there is no row " + std::to_string(row)).c_str());
+      continue;
+    }
     ListView_SetItemState(elements_, row - 1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     ListView_EnsureVisible(elements_, row - 1, FALSE);
   }
@@ -457,7 +468,11 @@ void HostWindow::RunWalkStep() {
   if (walkStep_ < options_.Walk.size()) {
     const WalkStep& step = options_.Walk[walkStep_++];
     if (step.Type == WalkStep::Kind::Click) {
-      if (!TheHostModel().Buttons().empty()) TheHostModel().Click(TheHostModel().Buttons().front().Id);
+      if (TheHostModel().Buttons().empty()) {
+        ReportError("--click: the plug-in created no button");
+      } else {
+        ClickRibbonButton(kFirstRibbonButton + TheHostModel().Buttons().front().Id);
+      }
     } else {
       SelectRows(step.Rows);
     }
@@ -479,7 +494,43 @@ void HostWindow::Close() {
 }
 
 void HostWindow::ReportError(const char* what) {
+  if (!options_.LogFile.empty()) {
+    errors_.push_back(what);
+    LogHostAction("error", {Wide(what)});
+    return;
+  }
   MessageBoxW(window_, Wide(what).c_str(), L"Velkaro development host", MB_OK | MB_ICONERROR);
+}
+
+void HostWindow::LogHostAction(const char* action, std::vector<std::wstring> args) {
+  TheHostModel().Record(HostCall{action, nullptr, std::move(args)});
+}
+
+void HostWindow::WriteLogFile() {
+  if (options_.LogFile.empty()) return;
+  std::string text;
+  for (const HostCall& call : TheHostModel().Calls()) {
+    const std::wstring line = FormatCall(call) + L"\n";
+    const int size = WideCharToMultiByte(CP_UTF8, 0, line.data(), static_cast<int>(line.size()), nullptr, 0,
+                                         nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+    if (size > 0) {
+      WideCharToMultiByte(CP_UTF8, 0, line.data(), static_cast<int>(line.size()), utf8.data(), size, nullptr,
+                          nullptr);
+    }
+    text += utf8;
+  }
+  HANDLE file = CreateFileW(options_.LogFile.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                            nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    errors_.push_back("cannot write the log file");
+    return;
+  }
+  DWORD written = 0;
+  if (!WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) || written != text.size()) {
+    errors_.push_back("cannot write the log file");
+  }
+  CloseHandle(file);
 }
 
 }  // namespace devhost

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <string>
 #include <vector>
 
 #include "devhost/CommandLine.h"
@@ -24,6 +25,8 @@ class HostWindow {
   // Creates and shows the window, loads the IFC files and the plug-in.
   // False when the window cannot be created.
   bool Create(int show);
+  // 0, or 1 when an error was logged (scripted runs, see --log-file).
+  int ExitCode() const { return errors_.empty() ? 0 : 1; }
 
  private:
   static LRESULT CALLBACK MainProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
@@ -46,6 +49,9 @@ class HostWindow {
   void RunWalkStep();
   void Close();
   void ReportError(const char* what);
+  // Records an action of the host itself in the call log.
+  void LogHostAction(const char* action, std::vector<std::wstring> args);
+  void WriteLogFile();
 
   HINSTANCE instance_;
   CommandLine options_;
@@ -63,6 +69,7 @@ class HostWindow {
   bool selectionPending_ = false;  // a selection message is queued
   bool ribbonPending_ = false;     // a ribbon rebuild is queued
   std::size_t walkStep_ = 0;
+  std::vector<std::string> errors_;  // logged instead of shown (--log-file)
 };
 
 }  // namespace devhost

@@ -1,0 +1,123 @@
+// devhost.exe end to end: started as a separate process with the real
+// velkaro.dll, a copy of the sample model and a scripted walk (click the
+// plug-in's button, select rows of the element list), it must load the
+// plug-in, hand the list's selections to the model and end cleanly, writing
+// its call log.
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ScratchFolder.h"
+#include "devhost/model/IfcImport.h"
+
+namespace {
+
+std::wstring Quote(const std::wstring& text) { return L"\"" + text + L"\""; }
+
+std::wstring Utf8ToWide(const std::string& text) {
+  const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring out(static_cast<std::size_t>(size > 0 ? size : 0), L'\0');
+  if (size > 0) MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size);
+  return out;
+}
+
+std::vector<std::wstring> Lines(const std::wstring& text) {
+  std::vector<std::wstring> lines;
+  std::wistringstream in(text);
+  for (std::wstring line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// Runs devhost with args; its exit code, or -1 when it did not end in time.
+int RunDevHost(const std::wstring& args) {
+  std::wstring command = Quote(ExecutableFolder() + L"\\devhost.exe") + L" " + args;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+    ADD_FAILURE() << "cannot start devhost.exe (error " << GetLastError() << ")";
+    return -1;
+  }
+  CloseHandle(process.hThread);
+  DWORD code = 0;
+  if (WaitForSingleObject(process.hProcess, 60000) != WAIT_OBJECT_0) {
+    TerminateProcess(process.hProcess, 99);
+    WaitForSingleObject(process.hProcess, 5000);
+    code = static_cast<DWORD>(-1);
+  } else {
+    GetExitCodeProcess(process.hProcess, &code);
+  }
+  CloseHandle(process.hProcess);
+  return static_cast<int>(code);
+}
+
+TEST(DevHost, ScriptedWalkLoadsThePluginAndHandsTheListSelectionsToTheModel) {
+  ScratchFolder scratch;
+  const std::wstring temp = scratch.MakeFolder(L"temp");
+  TempFolderOverride tempOverride(temp);  // inherited by devhost, so by the plug-in
+  const std::wstring model = scratch / L"edificio.ifc";
+  ASSERT_TRUE(CopyFileW((ExecutableFolder() + L"\\samples\\edificio.ifc").c_str(), model.c_str(), FALSE));
+  const std::wstring done = scratch / L"done";
+  const std::wstring log = scratch / L"calls.log";
+
+  const int code = RunDevHost(L"--plugin " + Quote(ExecutableFolder() + L"\\velkaro.dll") + L" --click --select 3" +
+                              L" --select 1,16 --select 0 --ready-file " + Quote(done) + L" --quit-file " +
+                              Quote(done) + L" --log-file " + Quote(log) + L" " + Quote(model));
+  EXPECT_EQ(code, 0);
+  ASSERT_TRUE(FileExistsW(log));
+  const std::vector<std::wstring> lines = Lines(Utf8ToWide(ReadFileBytes(log)));
+
+  // The element rows are the model's elements in file order.
+  devhost::HostModel expected;
+  devhost::LoadIfcFile(model, expected);
+  std::vector<std::wstring> rows;
+  for (const devhost::ModelObject& object : expected.Objects()) {
+    if (object.Kind == devhost::kKindElement) rows.push_back(std::to_wstring(object.Id));
+  }
+  ASSERT_EQ(rows.size(), 16u);
+
+  ASSERT_GE(lines.size(), 4u);
+  const std::vector<std::wstring> load(lines.begin(), lines.begin() + 4);
+  EXPECT_EQ(load, (std::vector<std::wstring>{
+                      L"create_button(0, callback)",
+                      L"set_button_image(101, " + temp + L"\\velkaro.png)",
+                      L"set_button_text(101, Velkaro, Velkaro)",
+                      L"on_selection_change(callback)",
+                  }));
+  // The host's own actions, in order, between whatever the plug-in asks.
+  std::vector<std::wstring> actions;
+  for (const std::wstring& line : lines) {
+    if (line.starts_with(L"[host]") || line.starts_with(L"error")) actions.push_back(line);
+  }
+  EXPECT_EQ(actions, (std::vector<std::wstring>{
+                         L"[host] click(101)",
+                         L"[host] select(" + rows[2] + L")",
+                         L"[host] select(" + rows[0] + L", " + rows[15] + L")",
+                         L"[host] select()",
+                     }));
+}
+
+TEST(DevHost, ScriptedRunReportsABadModelInItsLogAndExitCode) {
+  ScratchFolder scratch;
+  TempFolderOverride tempOverride(scratch.MakeFolder(L"temp"));
+  const std::wstring model = scratch / L"roto.ifc";
+  WriteFileBytes(model, "ISO-10303-21;\nHEADER;\nENDSEC;\nDATA;\n#1=IFCPROJECT('x'\n");
+  const std::wstring done = scratch / L"done";
+  const std::wstring log = scratch / L"calls.log";
+  const int code = RunDevHost(L"--plugin " + Quote(ExecutableFolder() + L"\\velkaro.dll") + L" --ready-file " +
+                              Quote(done) + L" --quit-file " + Quote(done) + L" --log-file " + Quote(log) + L" " +
+                              Quote(model));
+  EXPECT_EQ(code, 1);
+  std::vector<std::wstring> errors;
+  for (const std::wstring& line : Lines(Utf8ToWide(ReadFileBytes(log)))) {
+    if (line.starts_with(L"error")) errors.push_back(line);
+  }
+  EXPECT_EQ(errors, std::vector<std::wstring>{L"error(" + model + L": line 6 (#1): the file ends inside a list of values)"});
+}
+
+}  // namespace
