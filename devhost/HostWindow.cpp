@@ -95,7 +95,7 @@ bool HostWindow::Create(int show) {
 
   HMENU menu = CreateMenu();
   HMENU file = CreatePopupMenu();
-  AppendMenuW(file, MF_STRING, kMenuOpen, L"&Open IFC file...\tCtrl+O");
+  AppendMenuW(file, MF_STRING, kMenuOpen, L"&Open IFC file...");
   AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
   AppendMenuW(file, MF_STRING, kMenuExit, L"E&xit");
   AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(file), L"&File");

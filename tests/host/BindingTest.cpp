@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -155,6 +156,28 @@ class Binding : public ::testing::Test {
 };
 
 TEST_F(Binding, ListHoldsTheHostsTwoHundredSeventyThreeNames) { EXPECT_EQ(ListedNames(), 273u); }
+
+// The neutral result of a missing function depends on its result kind.
+TEST_F(Binding, ResultKindsMatchTheHostsFunctions) {
+  std::map<std::string, std::set<std::string>> kinds;
+#define KIND(name, result, shape) kinds[#result].insert(#name);
+  VIEWER_HOST_FUNCTIONS(KIND)
+#undef KIND
+  EXPECT_EQ(kinds["R_INT"].size(), 139u);
+  EXPECT_EQ(kinds["R_VOID"].size(), 126u);
+  EXPECT_EQ(kinds["R_DOUBLE"], (std::set<std::string>{"get_draw_time", "get_volume", "get_total_area",
+                                                       "get_solid_volume", "get_solid_area", "get_item_value"}));
+  EXPECT_EQ(kinds["R_UNIT"], std::set<std::string>{"get_unit_factor"});
+  EXPECT_EQ(kinds["R_NONE"], std::set<std::string>{"zoom_to_in_view"});
+  for (const char* name : {"get_object_info", "get_measure", "get_view_rect", "draw_label", "on_selection_change",
+                           "set_button_text", "set_button_image", "select", "cross_sections_style"}) {
+    EXPECT_TRUE(kinds["R_VOID"].contains(name)) << name;
+  }
+  for (const char* name : {"get_selected", "get_childs", "create_button", "render_screenshot",
+                           "get_loaded_ifc_filename", "get_all_objects_id", "get_object_deafult_color"}) {
+    EXPECT_TRUE(kinds["R_INT"].contains(name)) << name;
+  }
+}
 
 TEST_F(Binding, BindsExactlyTheNamesTheHostExportsCaseAndSpellingIncluded) {
   load_viewer_functions();
