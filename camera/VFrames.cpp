@@ -1,0 +1,353 @@
+#include "camera/VFrames.h"
+
+#include <mmsystem.h>
+
+#include <cstdlib>
+
+#include "ui/Application.h"
+#include "ui/MessageWindow.h"
+
+namespace {
+
+std::uint32_t SystemClock() { return timeGetTime(); }
+
+// The four characters of a compression code in memory order, read in the
+// system's ANSI code page; "RGB" for 0.
+UnicodeString FourCCText(std::uint32_t fourCC) {
+  if (fourCC == 0) return L"RGB";
+  char bytes[4];
+  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>((fourCC >> (8 * i)) & 0xFF);
+  wchar_t text[8] = {};
+  const int n = MultiByteToWideChar(CP_ACP, 0, bytes, 4, text, 8);
+  return UnicodeString(text, n > 0 ? static_cast<size_t>(n) : 0);
+}
+
+// Holds the newest ring entry for as long as it is read.
+class TRingHold {
+ public:
+  explicit TRingHold(frames::TFrameRing& ring) : ring_(ring), view_(ring.Acquire()) {}
+  ~TRingHold() { ring_.Release(); }
+  TRingHold(const TRingHold&) = delete;
+  TRingHold& operator=(const TRingHold&) = delete;
+  const frames::TFrameRing::TView& View() const { return view_; }
+
+ private:
+  frames::TFrameRing& ring_;
+  frames::TFrameRing::TView view_;
+};
+
+}  // namespace
+
+TVideoImage::TVideoImage(TCaptureBackend backend, TClock clock)
+    : backend_(std::move(backend)), clock_(clock ? clock : SystemClock) {
+  fBitmap.SetPixelFormat(pf24bit);
+  fMessageHWND = AllocateHWnd([this](TMessage& message) { MessageWindowProc(message); });
+  AppEvent.reset(new TApplicationEvents(nullptr));
+  AppEvent->OnIdle = [this](TObject* sender, bool& done) { AppEventIdle(sender, done); };
+}
+
+TVideoImage::~TVideoImage() {
+  if (VideoSample) VideoStop();
+  fDisplayCanvas = nullptr;
+  AppEvent->OnIdle = nullptr;
+  AppEvent.reset();
+  // Frame messages still queued are dropped with the window; the ring
+  // frees its buffers (entries 2, 1, 0) after this.
+  DeallocateHWnd(fMessageHWND);
+}
+
+void TVideoImage::MessageWindowProc(TMessage& message) {
+  if (message.Msg == MsgNewFrame) {
+    HandleNewFrame();
+    return;
+  }
+  message.Result = DefWindowProcW(fMessageHWND, message.Msg, message.WParam, message.LParam);
+}
+
+void TVideoImage::HandleNewFrame() {
+  if (fBusy) {
+    // A message loop running inside the handling of the previous frame.
+    fSkipCnt.fetch_add(1, std::memory_order_relaxed);
+    return;
+  }
+  fBusy = true;
+  try {
+    // The entry handed to the handler stays unchanged until it returns.
+    TRingHold hold(ring_);
+    PaintOnDisplayCanvas();
+    if (OnNewVideoFrame) OnNewVideoFrame(this, fWidth, fHeight, hold.View().Data);
+  } catch (...) {
+    Application->HandleException(this);
+  }
+  fBusy = false;
+}
+
+void TVideoImage::AppEventIdle(TObject*, bool& Done) {
+  std::uint32_t now = clock_();
+  if (now == 0) now = 1;  // 0 means "never idle"
+  IdleEventTick.store(now, std::memory_order_relaxed);
+  Done = true;
+}
+
+void TVideoImage::FrameArrived(std::uint8_t* pb, int& Size) noexcept {
+  const int count = fFrameCnt.fetch_add(1, std::memory_order_relaxed) + 1;
+  const std::uint32_t now = clock_();
+  if (count % 30 == 0) {
+    const std::uint32_t last = f30FrameTick.load(std::memory_order_relaxed);
+    // 30 frames within one millisecond keep the previous rate.
+    if (last != 0 && now != last) f30FrameSpan.store(now - last, std::memory_order_relaxed);
+    f30FrameTick.store(now, std::memory_order_relaxed);
+  }
+  const std::uint32_t idle = IdleEventTick.load(std::memory_order_relaxed);
+  const std::int32_t sinceIdle = static_cast<std::int32_t>(now - idle);
+  if (idle == 0 || std::abs(static_cast<std::int64_t>(sinceIdle)) > IdleLimitMs) {
+    fSkipCnt.fetch_add(1, std::memory_order_relaxed);
+    return;
+  }
+  if (!ring_.Publish(pb, Size)) {
+    fSkipCnt.fetch_add(1, std::memory_order_relaxed);
+    return;
+  }
+  if (!PostMessageW(fMessageHWND, MsgNewFrame, static_cast<WPARAM>(Size), 0))
+    fSkipCnt.fetch_add(1, std::memory_order_relaxed);
+  Sleep(0);
+}
+
+double TVideoImage::FramesPerSecond() const {
+  const std::uint32_t span = f30FrameSpan.load(std::memory_order_relaxed);
+  return span == 0 ? 0.0 : 30000.0 / static_cast<double>(span);
+}
+
+void TVideoImage::GetListOfDevices(TStringList& DeviceList) {
+  DeviceList.Clear();
+  if (backend_.ListDevices) backend_.ListDevices(DeviceList);
+}
+
+void TVideoImage::InstallCallBack() {
+  VideoSample->SetCallBack([this](BYTE* pb, int& size) { FrameArrived(pb, size); });
+}
+
+bool TVideoImage::ReadFormat() {
+  int width = 0, height = 0;
+  std::uint32_t fourCC = 0;
+  if (FAILED(VideoSample->GetStreamInfo(width, height, fourCC))) return false;
+  if (width < 0 || height < 0 || width > frames::MaxFrameSide || height > frames::MaxFrameSide) return false;
+  fBitmap.SetPixelFormat(pf24bit);
+  fBitmap.SetSize(width, height);
+  fWidth = width;
+  fHeight = height;
+  fFourCC = fourCC;
+  fImageUnpacked = false;
+  return true;
+}
+
+int TVideoImage::VideoStart(const UnicodeString& DeviceName, std::uintptr_t ApplicationMainFormHandle) {
+  fSkipCnt = 0;
+  fFrameCnt = 0;
+  f30FrameTick = 0;
+  f30FrameSpan = 0;
+  fImageUnpacked = false;
+  if (VideoSample) VideoStop();
+  HRESULT created = E_FAIL;
+  HRESULT started = E_FAIL;
+  try {
+    if (backend_.Create)
+      VideoSample = backend_.Create(reinterpret_cast<HWND>(ApplicationMainFormHandle), false, 0, created);
+    if (VideoSample && SUCCEEDED(created)) {
+      UnicodeString selected;
+      started = VideoSample->StartVideo(DeviceName, false, selected);
+    }
+  } catch (...) {
+    started = E_FAIL;
+  }
+  if (!VideoSample || FAILED(created) || FAILED(started)) {
+    VideoStop();
+    return 1;
+  }
+  bool formatRead = false;
+  try {
+    formatRead = ReadFormat();
+  } catch (...) {
+    formatRead = false;
+  }
+  if (!formatRead) {
+    VideoStop();
+    return 1;
+  }
+  InstallCallBack();
+  fVideoRunning = true;
+  return 0;
+}
+
+void TVideoImage::VideoStop() {
+  f30FrameSpan = 0;
+  if (!VideoSample) return;
+  try {
+    VideoSample.reset();
+  } catch (...) {
+  }
+  VideoSample.reset();
+  fVideoRunning = false;
+}
+
+void TVideoImage::VideoPause() {
+  if (VideoSample) VideoSample->PauseVideo();
+}
+
+void TVideoImage::VideoResume() {
+  if (VideoSample) VideoSample->ResumeVideo();
+}
+
+bool TVideoImage::IsPaused() const { return VideoSample && VideoSample->PlayState() == PS_Paused; }
+
+void TVideoImage::ShowProperty() {
+  if (VideoSample) VideoSample->ShowPropertyDialog();
+}
+
+void TVideoImage::ShowProperty_Stream() {
+  if (!VideoSample) return;
+  VideoSample->ShowPropertyDialog_CaptureStream();
+  if (!ReadFormat()) {
+    VideoStop();
+    return;
+  }
+  InstallCallBack();
+}
+
+HRESULT TVideoImage::ShowVfWCaptureDlg() { return VideoSample ? VideoSample->ShowVfWCaptureDlg() : S_FALSE; }
+
+void TVideoImage::GetListOfSupportedVideoSizes(TStringList& VidSize) {
+  if (VideoSample)
+    VideoSample->GetListOfVideoSizes(VidSize);
+  else
+    VidSize.Clear();
+}
+
+void TVideoImage::SetResolutionByIndex(int Index) {
+  if (!VideoSample) return;
+  VideoSample->SetVideoSizeByListIndex(Index);
+  ReadFormat();
+}
+
+HRESULT TVideoImage::GetVideoPropertySettings(TVideoProperty VP, int& MinVal, int& MaxVal, int& StepSize,
+                                              int& Default, int& Actual, bool& AutoMode) {
+  auto preset = [&] {
+    MinVal = -1;
+    MaxVal = -1;
+    StepSize = 0;
+    Default = 0;
+    Actual = 0;
+    AutoMode = true;
+  };
+  preset();
+  if (!VideoSample) return S_FALSE;
+  int flags = 0;
+  const HRESULT hr =
+      VideoSample->GetVideoPropAmpEx(MapVideoProperty(VP), MinVal, MaxVal, StepSize, Default, flags, Actual);
+  if (FAILED(hr)) {
+    preset();
+    return hr;
+  }
+  // 1 is the flag for automatic control, 2 for manual control.
+  AutoMode = flags != 1;
+  return hr;
+}
+
+HRESULT TVideoImage::SetVideoPropertySettings(TVideoProperty VP, int Actual, bool AutoMode) {
+  if (!VideoSample) return S_OK;
+  return VideoSample->SetVideoPropAmpEx(MapVideoProperty(VP), AutoMode ? 2 : 1, Actual);
+}
+
+// --- Conversion ---
+
+void TVideoImage::PrepareYuvTables() {
+  if (fYUY2TablesPrepared) return;
+  tables_ = std::make_unique<frames::TYuvTables>();
+  frames::PrepareYuvTables(*tables_);
+  converter_ = std::make_unique<frames::TYuvConverter>(*tables_);
+  fYUY2TablesPrepared = true;
+}
+
+void TVideoImage::PaintOnDisplayCanvas() {
+  if (!fDisplayCanvas) return;
+  UnpackNewest();
+  if (fDisplayCanvas->LockCount() != 0) return;  // drawn on elsewhere: skip this frame
+  fDisplayCanvas->Lock();
+  try {
+    fDisplayCanvas->Draw(0, 0, &fBitmap);
+  } catch (...) {
+    fDisplayCanvas->Unlock();
+    throw;
+  }
+  fDisplayCanvas->Unlock();
+}
+
+void TVideoImage::GetBitmap(TBitmap& BMP) {
+  UnpackNewest();
+  BMP.Assign(fBitmap);
+}
+
+void TVideoImage::UnpackNewest() {
+  TRingHold hold(ring_);
+  const frames::TFrameRing::TView& view = hold.View();
+  if (!view.Data) return;
+  if (fImageUnpacked && fUnpackedSequence == view.Sequence) return;
+  try {
+    UnpackFrame(view.Size, view.Data);
+    fImageUnpacked = true;
+    fUnpackedSequence = view.Sequence;
+  } catch (...) {
+    // The bitmap keeps what it held; the next request converts again.
+    fImageUnpacked = false;
+  }
+}
+
+void TVideoImage::UnpackFrame(int size, const std::uint8_t* data) {
+  if (!data) return;
+  const frames::TFrameFormat* format = frames::FindFrameFormat(fFourCC);
+  const bool bitmapMatches = fBitmap.Width() == fWidth && fBitmap.Height() == fHeight;
+  if (!format || !bitmapMatches) {
+    DrawUnknown(size);
+    return;
+  }
+  if (format->Layout == frames::TFrameLayout::Jpeg) {
+    try {
+      MemStream.Clear();
+      MemStream.Write(data, static_cast<size_t>(size));
+      MemStream.SetPosition(0);
+      JPG.LoadFromStream(MemStream);
+      fBitmap.Canvas().Draw(0, 0, &JPG);
+    } catch (...) {
+      DrawUnknown(size);
+    }
+    return;
+  }
+  if (frames::RequiredFrameBytes(*format, fWidth, fHeight) != size || fBitmap.Empty()) {
+    DrawUnknown(size);
+    return;
+  }
+  const frames::TPictureRows out{fBitmap.ScanLine(0), -static_cast<std::ptrdiff_t>(fBitmap.RowBytes()), fWidth,
+                                 fHeight};
+  switch (format->Layout) {
+    case frames::TFrameLayout::Rgb24BottomUp:
+      frames::CopyRgb24(data, out);
+      break;
+    case frames::TFrameLayout::Planar420:
+      PrepareYuvTables();
+      converter_->ConvertPlanarYuv420(data, format->VFirst, out);
+      break;
+    case frames::TFrameLayout::Packed422:
+      PrepareYuvTables();
+      converter_->ConvertPackedYuv422(data, out);
+      break;
+    case frames::TFrameLayout::Jpeg:
+      break;
+  }
+}
+
+void TVideoImage::DrawUnknown(int size) {
+  TCanvas& canvas = fBitmap.Canvas();
+  canvas.TextOut(0, 0, L"Unknown compression");
+  const int h = canvas.TextHeight(L"X");
+  canvas.TextOut(0, h, L"DataSize: " + IntToStr(size) + L"  FourCC: " + FourCCText(fFourCC));
+}

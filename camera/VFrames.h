@@ -1,0 +1,149 @@
+#pragma once
+// TVideoImage: the camera library's frame source. It runs one capture at
+// a time through a capture graph, takes every frame on the graph's
+// streaming thread into a ring of three buffers, hands it to the window's
+// thread through a message posted to a hidden window of its own, and
+// converts the newest frame on demand into a 24-bit bitmap according to
+// the frame's compression code.
+//
+// Every operation runs on the thread that made the object (it must run a
+// message loop), except FrameArrived, which the graph calls on its
+// streaming thread.
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "camera/CaptureGraph.h"
+#include "camera/Conversiones.h"
+#include "camera/FrameRing.h"
+#include "graphics/Bitmap.h"
+#include "graphics/Jpeg.h"
+#include "rtl/StringList.h"
+#include "rtl/Streams.h"
+#include "ui/AppEvents.h"
+#include "ui/Canvas.h"
+#include "ui/Controls.h"
+#include "ui/Classes.h"
+
+// Raised once for every frame message handled: the sender, the size of
+// the current format and the newest frame's raw bytes, which stay valid
+// until the handler returns.
+using TNewVideoFrameEvent =
+    std::function<void(TObject* Sender, int Width, int Height, const std::uint8_t* DataPtr)>;
+
+enum TVideoProperty {
+  VP_Brightness, VP_Contrast, VP_Hue, VP_Saturation, VP_Sharpness,
+  VP_Gamma, VP_ColorEnable, VP_WhiteBalance, VP_BacklightCompensation, VP_Gain,
+};
+
+class TVideoImage : public TObject {
+ public:
+  // The new-frame message: WM_USER + 662.
+  static constexpr UINT MsgNewFrame = 1686;
+  // Frames arriving more than this long after the window's thread was
+  // last idle are dropped.
+  static constexpr std::int32_t IdleLimitMs = 1000;
+
+  using TClock = std::uint32_t (*)();
+
+  // backend makes the capture graphs; clock is timeGetTime unless a test
+  // gives its own.
+  explicit TVideoImage(TCaptureBackend backend = VideoSampleBackend(), TClock clock = nullptr);
+  // Stops a capture that still runs, then releases everything.
+  ~TVideoImage() override;
+
+  void GetListOfDevices(TStringList& DeviceList);
+  // 0 started, 1 failed (the capture is then stopped).
+  int VideoStart(const UnicodeString& DeviceName, std::uintptr_t ApplicationMainFormHandle);
+  void VideoStop();
+  void VideoPause();
+  void VideoResume();
+
+  // Converts the newest frame unless the bitmap holds it already, then
+  // makes BMP a copy of the picture.
+  void GetBitmap(TBitmap& BMP);
+  // Every handled frame is drawn on canvas (null: none). Not owned.
+  void SetDisplayCanvas(TCanvas* Canvas) { fDisplayCanvas = Canvas; }
+
+  void ShowProperty();
+  void ShowProperty_Stream();
+  HRESULT ShowVfWCaptureDlg();
+  void GetBrightnessSettings(int& /*Actual*/) {}
+  void SetBrightnessSettings(int /*Actual*/) {}
+  void GetListOfSupportedVideoSizes(TStringList& VidSize);
+  void SetResolutionByIndex(int Index);
+  HRESULT GetVideoPropertySettings(TVideoProperty VP, int& MinVal, int& MaxVal, int& StepSize, int& Default,
+                                   int& Actual, bool& AutoMode);
+  HRESULT SetVideoPropertySettings(TVideoProperty VP, int Actual, bool AutoMode);
+
+  TNewVideoFrameEvent OnNewVideoFrame;
+
+  bool IsPaused() const;
+  bool VideoRunning() const { return fVideoRunning; }
+  int VideoWidth() const { return fWidth; }
+  int VideoHeight() const { return fHeight; }
+  std::uint32_t FourCC() const { return fFourCC; }
+  double FramesPerSecond() const;
+  int FramesSkipped() const { return fSkipCnt.load(std::memory_order_relaxed); }
+  int FramesReceived() const { return fFrameCnt.load(std::memory_order_relaxed); }
+
+  // The idle handler: marks the moment the window's thread ran out of
+  // messages (the application's idle event).
+  void AppEventIdle(TObject* Sender, bool& Done);
+
+  // The frame callback, on the graph's streaming thread: counts, throttles,
+  // copies into the ring and posts the new-frame message. Never waits and
+  // never converts. Size is not changed.
+  void FrameArrived(std::uint8_t* pb, int& Size) noexcept;
+
+  HWND MessageWindow() const { return fMessageHWND; }
+  // The ring, read-only, for diagnostics and tests.
+  const frames::TFrameRing& Ring() const { return ring_; }
+
+ private:
+  void MessageWindowProc(TMessage& message);
+  void HandleNewFrame();
+  void PaintOnDisplayCanvas();
+  void PrepareYuvTables();
+  // Converts the newest ring entry into fBitmap unless it is there already.
+  void UnpackNewest();
+  void UnpackFrame(int size, const std::uint8_t* data);
+  void DrawUnknown(int size);
+  // Takes the current format from the graph; false when it cannot be read
+  // or is not a sane size.
+  bool ReadFormat();
+  void InstallCallBack();
+  static long MapVideoProperty(TVideoProperty VP) { return static_cast<long>(VP); }
+
+  TCaptureBackend backend_;
+  TClock clock_;
+  std::unique_ptr<TCaptureGraph> VideoSample;
+  bool fVideoRunning = false;
+  bool fBusy = false;
+  std::atomic<int> fSkipCnt{0};
+  std::atomic<int> fFrameCnt{0};
+  std::atomic<std::uint32_t> f30FrameTick{0};
+  // Milliseconds the last 30 frames took; 0 = no rate yet.
+  std::atomic<std::uint32_t> f30FrameSpan{0};
+  int fWidth = 0;
+  int fHeight = 0;
+  std::uint32_t fFourCC = 0;
+  TBitmap fBitmap;
+  TCanvas* fDisplayCanvas = nullptr;
+  frames::TFrameRing ring_;
+  HWND fMessageHWND = nullptr;
+  std::unique_ptr<TApplicationEvents, TFreeDeleter> AppEvent;
+  std::atomic<std::uint32_t> IdleEventTick{0};
+  std::unique_ptr<frames::TYuvTables> tables_;
+  std::unique_ptr<frames::TYuvConverter> converter_;
+  bool fYUY2TablesPrepared = false;
+  TJPEGImage JPG;
+  TMemoryStream MemStream;
+  // fBitmap holds the frame of this ring sequence number (when valid).
+  bool fImageUnpacked = false;
+  std::uint32_t fUnpackedSequence = 0;
+};

@@ -1,0 +1,39 @@
+#pragma once
+// A capture graph that runs no device: its results are scripted and its
+// frames are pushed by the test through the installed callback.
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "camera/CaptureGraph.h"
+
+struct FakeGraphScript {
+  HRESULT CreateResult = S_OK;
+  HRESULT StartResult = S_OK;
+  bool StartThrows = false;
+  HRESULT StreamInfoResult = S_OK;
+  int Width = 64;
+  int Height = 48;
+  std::uint32_t FourCC = 0;
+  // Filled in by the graph.
+  int Created = 0;
+  int Destroyed = 0;
+  TVideoSampleCallBack CallBack;
+  TPLAYSTATE State = PS_Stopped;
+  std::vector<UnicodeString> Devices{L"Camara uno", L"Camara dos"};
+
+  // Pushes one frame through the callback as the streaming thread does.
+  void Push(const std::uint8_t* bytes, int size) const {
+    if (!CallBack) return;
+    int s = size;
+    CallBack(const_cast<std::uint8_t*>(bytes), s);
+  }
+  void Push(const std::vector<std::uint8_t>& bytes) const { Push(bytes.data(), static_cast<int>(bytes.size())); }
+};
+
+TCaptureBackend FakeBackend(FakeGraphScript& script);
+
+// The clock the frame source reads in tests: milliseconds, set by the test.
+extern std::atomic<std::uint32_t> FakeNow;
+std::uint32_t FakeClock();

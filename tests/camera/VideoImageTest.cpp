@@ -1,0 +1,442 @@
+// TVideoImage with a scripted capture graph and a test clock: the idle
+// throttle, frame counting and rate, the ring, the hand-over to the
+// handler (busy, exceptions, display canvas), the texts for frames it
+// cannot convert, MJPEG frames, failed starts and the ring under a real
+// streaming thread.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "FakeCaptureGraph.h"
+#include "JpegMaker.h"
+#include "camera/VFrames.h"
+#include "ui/Application.h"
+#include "ui/Dialogs.h"
+
+using namespace frames;
+
+namespace {
+
+std::vector<std::uint8_t> Yuy2(int w, int h, std::uint8_t y, std::uint8_t u, std::uint8_t v) {
+  std::vector<std::uint8_t> f;
+  for (int k = 0; k < w * h / 2; ++k) f.insert(f.end(), {y, u, y, v});
+  return f;
+}
+
+std::vector<std::uint8_t> Pixel(int y, int u, int v) {
+  TYuvTables t;
+  PrepareYuvTables(t);
+  std::vector<std::uint8_t> bgr(3);
+  YuvToBgr(t, y, u, v, bgr.data());
+  return bgr;
+}
+
+std::vector<std::uint8_t> PixelAt(TBitmap& bmp, int x, int y) {
+  const std::uint8_t* p = bmp.ScanLine(y) + 3 * x;
+  return {p[0], p[1], p[2]};
+}
+
+bool SamePixels(TBitmap& a, TBitmap& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
+  for (int y = 0; y < a.Height(); ++y)
+    if (std::memcmp(a.ScanLine(y), b.ScanLine(y), static_cast<size_t>(a.Width()) * 3) != 0) return false;
+  return true;
+}
+
+// What the frame source draws over its picture for a frame it cannot convert.
+void DrawUnknownTexts(TBitmap& bmp, int size, const UnicodeString& fourCC) {
+  bmp.Canvas().TextOut(0, 0, L"Unknown compression");
+  const int h = bmp.Canvas().TextHeight(L"X");
+  bmp.Canvas().TextOut(0, h, L"DataSize: " + IntToStr(size) + L"  FourCC: " + fourCC);
+}
+
+class FrameSource : public testing::Test {
+ protected:
+  void SetUp() override {
+    FakeNow = 500000;
+    image = std::make_unique<TVideoImage>(FakeBackend(script), FakeClock);
+    image->OnNewVideoFrame = [this](TObject* sender, int w, int h, const std::uint8_t* data) {
+      EXPECT_EQ(sender, image.get());
+      calls.push_back({w, h, data ? data[0] : -1});
+      if (onFrame) onFrame(data);
+    };
+  }
+  void TearDown() override {
+    image.reset();
+    Application->ProcessMessages();
+  }
+  void Start(std::uint32_t fourCC, int w, int h) {
+    script.FourCC = fourCC;
+    script.Width = w;
+    script.Height = h;
+    ASSERT_EQ(image->VideoStart(L"Camara uno", 0), 0);
+  }
+  void Idle() { Application->Idle(); }
+  void Pump() { Application->ProcessMessages(); }
+
+  struct Call {
+    int width, height, firstByte;
+  };
+  FakeGraphScript script;
+  std::unique_ptr<TVideoImage> image;
+  std::vector<Call> calls;
+  std::function<void(const std::uint8_t*)> onFrame;
+};
+
+TEST_F(FrameSource, DropsFramesUntilTheWindowThreadHasBeenIdleWithinASecond) {
+  Start(FourCC_YUY2, 64, 48);
+  const auto frame = Yuy2(64, 48, 100, 128, 128);
+  for (int i = 0; i < 3; ++i) script.Push(frame);
+  Pump();
+  EXPECT_EQ(image->FramesSkipped(), 3);
+  EXPECT_EQ(image->Ring().Sequence(), 0u);
+  EXPECT_TRUE(calls.empty());
+
+  Idle();  // at 500000
+  struct Step {
+    std::uint32_t now;
+    bool accepted;
+  };
+  const Step steps[] = {{500000, true}, {501000, true}, {501001, false}, {498999, false}, {499000, true}};
+  int skipped = 3;
+  size_t handled = 0;
+  for (const Step& s : steps) {
+    FakeNow = s.now;
+    script.Push(frame);
+    Pump();
+    if (s.accepted) {
+      ++handled;
+    } else {
+      ++skipped;
+    }
+    EXPECT_EQ(image->FramesSkipped(), skipped) << s.now;
+    EXPECT_EQ(calls.size(), handled) << s.now;
+  }
+  EXPECT_EQ(image->FramesReceived(), 8);
+}
+
+TEST_F(FrameSource, FirstRateAtFrameSixtyCountingDroppedFrames) {
+  Start(FourCC_YUY2, 64, 48);
+  const auto frame = Yuy2(64, 48, 100, 128, 128);
+  for (int i = 1; i <= 60; ++i) {
+    FakeNow += 10;
+    script.Push(frame);
+    if (i < 60) {
+      EXPECT_EQ(image->FramesPerSecond(), 0.0) << i;
+    }
+  }
+  EXPECT_DOUBLE_EQ(image->FramesPerSecond(), 30000.0 / 300.0);
+  EXPECT_EQ(image->FramesSkipped(), 60);  // never idle: all dropped, all counted
+  // Thirty frames within one millisecond keep the rate.
+  for (int i = 0; i < 30; ++i) script.Push(frame);
+  EXPECT_DOUBLE_EQ(image->FramesPerSecond(), 100.0);
+
+  ASSERT_EQ(image->VideoStart(L"Camara uno", 0), 0);
+  EXPECT_EQ(image->FramesPerSecond(), 0.0);
+  EXPECT_EQ(image->FramesSkipped(), 0);
+  EXPECT_EQ(image->FramesReceived(), 0);
+}
+
+TEST_F(FrameSource, RingStartsAtEntryOneAndGoesOnAfterARestart) {
+  Start(FourCC_YUY2, 64, 48);
+  Idle();
+  EXPECT_EQ(image->Ring().NewestIndex(), 0);
+  const int expected[] = {1, 2, 0, 1};
+  for (int i = 0; i < 4; ++i) {
+    script.Push(Yuy2(64, 48, static_cast<std::uint8_t>(40 + 40 * i), 128, 128));
+    EXPECT_EQ(image->Ring().NewestIndex(), expected[i]);
+  }
+  image->VideoStop();
+  Pump();
+  TBitmap last;
+  image->GetBitmap(last);
+  EXPECT_EQ(PixelAt(last, 10, 10), Pixel(160, 128, 128));  // stopped: the last picture stays
+
+  ASSERT_EQ(image->VideoStart(L"Camara uno", 0), 0);
+  Idle();
+  script.Push(Yuy2(64, 48, 200, 128, 128));
+  EXPECT_EQ(image->Ring().NewestIndex(), 2);
+}
+
+TEST_F(FrameSource, EachFrameMessageRaisesTheEventWithTheFramesBytes) {
+  Start(FourCC_YUY2, 64, 48);
+  Idle();
+  TBitmap inHandler;
+  onFrame = [&](const std::uint8_t*) { image->GetBitmap(inHandler); };
+  script.Push(Yuy2(64, 48, 81, 90, 240));
+  Pump();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].width, 64);
+  EXPECT_EQ(calls[0].height, 48);
+  EXPECT_EQ(calls[0].firstByte, 81);
+  ASSERT_EQ(inHandler.Width(), 64);
+  EXPECT_EQ(PixelAt(inHandler, 63, 47), (std::vector<std::uint8_t>{0, 0, 254}));
+}
+
+TEST_F(FrameSource, AFrameMessageWhileBusyIsCountedAndNotHandled) {
+  Start(FourCC_YUY2, 64, 48);
+  Idle();
+  const auto frame = Yuy2(64, 48, 100, 128, 128);
+  bool nested = false;
+  onFrame = [&](const std::uint8_t*) {
+    if (nested) return;
+    nested = true;
+    script.Push(frame);
+    Pump();  // a message loop inside the handler
+  };
+  script.Push(frame);
+  Pump();
+  EXPECT_EQ(calls.size(), 1u);
+  EXPECT_EQ(image->FramesSkipped(), 1);
+  script.Push(frame);
+  Pump();
+  EXPECT_EQ(calls.size(), 2u);
+}
+
+TEST_F(FrameSource, HandlerErrorsGoToTheApplicationAndTheNextFrameIsHandled) {
+  struct Seam : TModalSeam {
+    std::vector<std::wstring> texts;
+    int ShowMessageBox(const TMessageRequest& r) override {
+      texts.push_back(r.Text);
+      return mrOk;
+    }
+  } seam;
+  SetModalSeam(&seam);
+  Start(FourCC_YUY2, 64, 48);
+  Idle();
+  onFrame = [&](const std::uint8_t*) {
+    if (calls.size() == 1) throw Exception(L"Cuadro perdido");
+  };
+  script.Push(Yuy2(64, 48, 100, 128, 128));
+  Pump();
+  script.Push(Yuy2(64, 48, 100, 128, 128));
+  Pump();
+  SetModalSeam(nullptr);
+  EXPECT_EQ(calls.size(), 2u);
+  EXPECT_EQ(seam.texts, (std::vector<std::wstring>{L"Cuadro perdido."}));
+}
+
+TEST_F(FrameSource, DrawsOnTheDisplayCanvasUnlessItIsLocked) {
+  Start(FourCC_YUY2, 64, 48);
+  Idle();
+  TBitmap display;
+  display.SetSize(80, 60);
+  image->SetDisplayCanvas(&display.Canvas());
+  script.Push(Yuy2(64, 48, 235, 128, 128));
+  Pump();
+  EXPECT_EQ(PixelAt(display, 63, 47), (std::vector<std::uint8_t>{255, 255, 255}));
+  EXPECT_EQ(PixelAt(display, 70, 50), (std::vector<std::uint8_t>{0, 0, 0}));
+
+  display.Canvas().Lock();
+  script.Push(Yuy2(64, 48, 16, 128, 128));
+  Pump();
+  display.Canvas().Unlock();
+  EXPECT_EQ(calls.size(), 2u);
+  EXPECT_EQ(PixelAt(display, 10, 10), (std::vector<std::uint8_t>{255, 255, 255}));
+
+  image->SetDisplayCanvas(nullptr);
+  script.Push(Yuy2(64, 48, 16, 128, 128));
+  Pump();
+  EXPECT_EQ(PixelAt(display, 10, 10), (std::vector<std::uint8_t>{255, 255, 255}));
+}
+
+TEST_F(FrameSource, FramesItCannotConvertDrawTheTwoLines) {
+  struct Case {
+    const char* name;
+    std::uint32_t fourCC;
+    int width, height, size;
+    const wchar_t* fourCCText;
+  };
+  const Case cases[] = {
+      {"YUY2 one byte more", FourCC_YUY2, 640, 480, 614401, L"YUY2"},
+      {"RGB rows padded to four bytes", FourCC_RGB, 318, 240, 956 * 240, L"RGB"},
+      {"I420 one byte short", FourCC_I420, 64, 48, 64 * 48 * 3 / 2 - 1, L"I420"},
+      {"unknown code", frames::MakeFourCC('H', '2', '6', '4'), 64, 48, 100, L"H264"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeGraphScript s;
+    s.FourCC = c.fourCC;
+    s.Width = c.width;
+    s.Height = c.height;
+    TVideoImage source(FakeBackend(s), FakeClock);
+    ASSERT_EQ(source.VideoStart(L"Camara uno", 0), 0);
+    Idle();
+    std::vector<std::uint8_t> frame(static_cast<size_t>(c.size), 0x80);
+    s.Push(frame);
+    TBitmap got, expected;
+    source.GetBitmap(got);
+    expected.SetSize(c.width, c.height);
+    DrawUnknownTexts(expected, c.size, c.fourCCText);
+    EXPECT_TRUE(SamePixels(got, expected));
+    // Drawn once: asking again converts nothing new.
+    TBitmap again;
+    source.GetBitmap(again);
+    EXPECT_TRUE(SamePixels(again, expected));
+  }
+}
+
+TEST_F(FrameSource, MjpegFramesAreDecodedAndBrokenOnesDrawTheTextsOverThePicture) {
+  Start(FourCC_MJPG, 32, 16);
+  Idle();
+  std::vector<std::uint8_t> bgr(32 * 16 * 3);
+  for (size_t i = 0; i < bgr.size(); i += 3) bgr[i + 2] = 255;  // red
+  const std::vector<std::uint8_t> jpeg = EncodeJpeg(bgr, 32, 16, 95);
+  script.Push(jpeg);
+  TBitmap picture;
+  image->GetBitmap(picture);
+  const auto p = PixelAt(picture, 20, 10);
+  EXPECT_LE(p[0], 4);
+  EXPECT_GE(p[2], 250);
+
+  const std::vector<std::uint8_t> broken(jpeg.begin(), jpeg.begin() + jpeg.size() / 2);
+  script.Push(broken);
+  TBitmap got;
+  image->GetBitmap(got);
+  DrawUnknownTexts(picture, static_cast<int>(broken.size()), L"MJPG");
+  EXPECT_TRUE(SamePixels(got, picture));
+}
+
+TEST_F(FrameSource, GetBitmapBeforeAnyFrameCopiesThePictureUnchanged) {
+  TBitmap bmp;
+  bmp.SetSize(5, 5);
+  image->GetBitmap(bmp);
+  EXPECT_TRUE(bmp.Empty());
+  Start(FourCC_I420, 64, 48);
+  image->GetBitmap(bmp);
+  EXPECT_EQ(bmp.Width(), 64);
+  EXPECT_EQ(PixelAt(bmp, 0, 0), (std::vector<std::uint8_t>{0, 0, 0}));
+}
+
+TEST_F(FrameSource, FailedStartsReturnOneAndReleaseTheGraph) {
+  struct Case {
+    const char* name;
+    void (*script)(FakeGraphScript&);
+  };
+  const Case cases[] = {
+      {"constructor fails", [](FakeGraphScript& s) { s.CreateResult = E_FAIL; }},
+      {"start fails", [](FakeGraphScript& s) { s.StartResult = E_FAIL; }},
+      {"start raises", [](FakeGraphScript& s) { s.StartThrows = true; }},
+      {"format unreadable", [](FakeGraphScript& s) { s.StreamInfoResult = E_FAIL; }},
+      {"negative width", [](FakeGraphScript& s) { s.Width = -640; }},
+      {"absurd width", [](FakeGraphScript& s) { s.Width = 100000; }},
+      {"absurd height", [](FakeGraphScript& s) { s.Height = 20000; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeGraphScript s;
+    c.script(s);
+    TVideoImage source(FakeBackend(s), FakeClock);
+    EXPECT_EQ(source.VideoStart(L"Camara uno", 0), 1);
+    EXPECT_FALSE(source.VideoRunning());
+    EXPECT_EQ(s.Created, 1);
+    EXPECT_EQ(s.Destroyed, 1);
+    EXPECT_FALSE(s.CallBack);
+  }
+}
+
+TEST_F(FrameSource, StartDuringACaptureStopsItFirstAndStopAloneResetsTheRate) {
+  Start(FourCC_YUY2, 64, 48);
+  EXPECT_TRUE(image->VideoRunning());
+  ASSERT_EQ(image->VideoStart(L"Camara dos", 0), 0);
+  EXPECT_EQ(script.Created, 2);
+  EXPECT_EQ(script.Destroyed, 1);
+  image->VideoStop();
+  EXPECT_EQ(script.Destroyed, 2);
+  EXPECT_FALSE(image->VideoRunning());
+  image->VideoStop();
+  EXPECT_EQ(image->FramesPerSecond(), 0.0);
+}
+
+TEST_F(FrameSource, RefusesZeroNegativeAndAbsurdFrameSizes) {
+  Start(FourCC_YUY2, 64, 48);
+  Idle();
+  std::uint8_t few[16] = {};
+  for (int size : {0, -1, -2147483647, 2147483647}) {
+    int s = size;
+    image->FrameArrived(few, s);
+    EXPECT_EQ(s, size);
+  }
+  image->FrameArrived(nullptr, *std::make_unique<int>(16));
+  Pump();
+  EXPECT_EQ(image->FramesSkipped(), 5);
+  EXPECT_EQ(image->Ring().Sequence(), 0u);
+  EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(FrameSource, PicturePropertiesFormatChangesAndDevices) {
+  int mn = 7, mx = 7, step = 7, def = 7, actual = 7;
+  bool autoMode = false;
+  EXPECT_EQ(image->GetVideoPropertySettings(VP_Gain, mn, mx, step, def, actual, autoMode), S_FALSE);
+  EXPECT_EQ(std::vector<int>({mn, mx, step, def, actual}), std::vector<int>({-1, -1, 0, 0, 0}));
+  EXPECT_TRUE(autoMode);
+  EXPECT_EQ(image->SetVideoPropertySettings(VP_Gain, 5, true), S_OK);
+  EXPECT_FALSE(image->IsPaused());
+
+  Start(FourCC_YUY2, 64, 48);
+  EXPECT_EQ(image->GetVideoPropertySettings(VP_Brightness, mn, mx, step, def, actual, autoMode), S_OK);
+  EXPECT_EQ(std::vector<int>({mn, mx, step, def, actual}), std::vector<int>({0, 255, 1, 128, 100}));
+  EXPECT_FALSE(autoMode);  // flag 1 reads as false, the mirror of the writer (true writes 2)
+  image->VideoPause();
+  EXPECT_TRUE(image->IsPaused());
+  image->VideoResume();
+  EXPECT_FALSE(image->IsPaused());
+
+  script.Width = 32;
+  script.Height = 24;
+  image->ShowProperty_Stream();
+  EXPECT_EQ(image->VideoWidth(), 32);
+  EXPECT_TRUE(script.CallBack);
+  script.StreamInfoResult = E_FAIL;
+  image->ShowProperty_Stream();
+  EXPECT_FALSE(image->VideoRunning());
+
+  TStringList devices;
+  devices.Add(L"old");
+  image->GetListOfDevices(devices);
+  EXPECT_EQ(devices.Text(), L"Camara uno\r\nCamara dos\r\n");
+}
+
+// A real streaming thread pushes frames of two sizes (so entries are
+// reallocated) while this thread hands them over and converts them: every
+// frame the handler sees is whole, never rewritten while it reads it.
+TEST_F(FrameSource, TheEntryBeingReadIsNeverRewritten) {
+  Start(FourCC_YUY2, 64, 48);
+  Idle();
+  const int frameBytes = 64 * 48 * 2;
+  int torn = 0;
+  TBitmap copy;
+  onFrame = [&](const std::uint8_t* data) {
+    for (int pass = 0; pass < 3; ++pass) {
+      for (int i = 1; i < frameBytes; ++i)
+        if (data[i] != data[0]) {
+          ++torn;
+          break;
+        }
+      image->GetBitmap(copy);
+    }
+  };
+  std::atomic<bool> done{false};
+  std::thread streaming([&] {
+    std::vector<std::uint8_t> frame(frameBytes + 64);
+    for (int i = 0; i < 3000; ++i) {
+      std::memset(frame.data(), i & 0xFF, frame.size());
+      script.Push(frame.data(), (i % 7 == 0) ? frameBytes + 64 : frameBytes);
+    }
+    done = true;
+  });
+  while (!done) {
+    Pump();
+    Idle();
+  }
+  streaming.join();
+  Pump();
+  EXPECT_EQ(torn, 0);
+  EXPECT_EQ(image->FramesReceived(), 3000);
+  EXPECT_GT(calls.size(), 0u);
+}
+
+}  // namespace
