@@ -7,6 +7,7 @@
 
 #include "rtl/Exceptions.h"
 #include "ui/AppEvents.h"
+#include "ui/PaintBox.h"
 #include "ui/Dialogs.h"
 
 namespace {
@@ -81,6 +82,7 @@ bool TApplication::HandleMessage() {
 
 bool TApplication::Idle() {
   bool done = true;
+  TControlCanvas::FreeDeviceContexts();
   try {
     if (OnIdle) OnIdle(nullptr, done);
     // A handler may free its component: walk a copy, skip the departed.

@@ -129,7 +129,8 @@ class TCanvas::Selection {
   HBRUSH brush_ = nullptr;
 };
 
-HDC TCanvas::RequireHandle() const {
+HDC TCanvas::RequireHandle() {
+  if (!dc_) dc_ = AcquireHandle();
   if (!dc_) throw EInvalidOperation(L"Canvas does not allow drawing");
   return dc_;
 }

@@ -84,7 +84,8 @@ class TCanvas {
   TCanvas(const TCanvas&) = delete;
   TCanvas& operator=(const TCanvas&) = delete;
 
-  HDC Handle() const { return dc_; }
+  // The device context; a control's canvas takes its window's now.
+  HDC Handle() { return RequireHandle(); }
   void SetHandle(HDC dc) { dc_ = dc; }
   bool HandleAllocated() const { return dc_ != nullptr; }
 
@@ -117,8 +118,12 @@ class TCanvas {
   int LockCount() const { return lockCount_; }
 
  protected:
-  // Raises EInvalidOperation when there is no device context.
-  HDC RequireHandle() const;
+  // The device context, taken through AcquireHandle when there is none;
+  // raises EInvalidOperation when none can be had.
+  HDC RequireHandle();
+  // Supplies a device context on demand (null: none).
+  virtual HDC AcquireHandle() { return nullptr; }
+  HDC CurrentHandle() const { return dc_; }
 
  private:
   // Selects pen, brush and font for one operation and restores the DC.

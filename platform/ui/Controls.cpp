@@ -171,9 +171,15 @@ void TControl::ParentChanged() {
 void TControl::SetBounds(int left, int top, int width, int height) {
   width = std::max(width, 0);
   height = std::max(height, 0);
-  const bool orderChanged = (align_ == alTop || align_ == alBottom) ? top != top_ || height != height_
-                            : (align_ == alLeft || align_ == alRight) ? left != left_ || width != width_
-                                                                      : false;
+  bool orderChanged = false;
+  switch (align_) {
+    case alTop: orderChanged = top != top_; break;
+    case alBottom: orderChanged = top + height != top_ + height_; break;
+    case alLeft: orderChanged = left != left_; break;
+    case alRight: orderChanged = left + width != left_ + width_; break;
+    case alNone:
+    case alClient: break;
+  }
   const bool resized = width != width_ || height != height_;
   left_ = left;
   top_ = top;
@@ -575,6 +581,15 @@ void TWinControl::PlaceInAlignOrder(TControl* control) {
   auto at = std::find_if(order.begin(), order.end(), before);
   order.insert(at, control);
   for (size_t i = 0; i < order.size(); ++i) order[i]->alignOrder_ = static_cast<double>(i);
+}
+
+void TWinControl::MoveChildField(TControl* control, int left, int top) {
+  control->anchorBounds_.Top += top - control->top_;
+  control->anchorBounds_.Bottom += top - control->top_;
+  control->anchorBounds_.Left += left - control->left_;
+  control->anchorBounds_.Right += left - control->left_;
+  control->left_ = left;
+  control->top_ = top;
 }
 
 TRect TWinControl::AlignRect() const {

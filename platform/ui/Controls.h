@@ -259,6 +259,9 @@ class TWinControl : public TControl {
   void RemoveControl(TControl* control);
   // Gives control its place in the alignment order, from its Top (or Left).
   void PlaceInAlignOrder(TControl* control);
+  // Records a child's new position when its window was moved already
+  // (scrolling moves the child windows itself).
+  static void MoveChildField(TControl* control, int left, int top);
 
  private:
   void AlignControls();

@@ -25,9 +25,12 @@ BOOL CALLBACK DisableOne(HWND hwnd, LPARAM data) {
 
 }  // namespace
 
+// Layout waits until construction has finished (AfterConstruction), as
+// while a form is loaded from its definition.
 TForm::TForm(TComponent* owner) : TWinControl(owner) {
   SetVisibleFlag(false);
   SetBounds(0, 0, 320, 240);
+  DisableAlign();
 }
 
 TForm::~TForm() {
@@ -46,6 +49,7 @@ TForm::~TForm() {
 void TForm::AfterConstruction() {
   if (created_) return;
   created_ = true;
+  EnableAlign();
   if (OnCreate) OnCreate(this);
 }
 
@@ -196,6 +200,11 @@ bool TForm::CloseModal() {
   return true;
 }
 
+void TForm::SetModalResult(int result) {
+  modalResult_ = result;
+  if (modal_ && handle_) PostMessageW(handle_, WM_NULL, 0, 0);
+}
+
 bool TForm::CloseQuery() {
   bool canClose = true;
   if (OnCloseQuery) OnCloseQuery(this, canClose);
@@ -204,7 +213,7 @@ bool TForm::CloseQuery() {
 
 void TForm::Close() {
   if (modal_) {
-    modalResult_ = mrCancel;
+    SetModalResult(mrCancel);
     return;
   }
   if (!CloseQuery()) return;

@@ -44,7 +44,8 @@ class TForm : public TWinControl {
   // (and the close is allowed), then hides the form and returns ModalResult.
   int ShowModal();
   int ModalResult() const { return modalResult_; }
-  void SetModalResult(int result) { modalResult_ = result; }
+  // Setting it on a modal form wakes its loop, which then ends the run.
+  void SetModalResult(int result);
   bool Modal() const { return modal_; }
 
   // Asks OnCloseQuery, then OnClose decides: hide (default), free, nothing.
