@@ -89,6 +89,8 @@ class CamPin final : public IPin, public IKsPropertySet, public IAMStreamConfig 
   std::mutex stream_;
   REFERENCE_TIME streamStart_ = 0;
   ComPtr<IReferenceClock> clock_;
+  bool stamped_ = false;
+  std::atomic<unsigned> epoch_{0};  // changes with every pause and start
 };
 
 class CamFilter final : public IBaseFilter,

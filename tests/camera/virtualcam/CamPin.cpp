@@ -296,18 +296,25 @@ HRESULT CamPin::Activate() {
 }
 
 void CamPin::StartRunning(REFERENCE_TIME start, IReferenceClock* clock) {
-  {
-    std::lock_guard guard(stream_);
-    streamStart_ = start;
-    clock_ = ComPtr<IReferenceClock>(clock);
-  }
+  std::lock_guard guard(stream_);
+  streamStart_ = start;
+  clock_ = ComPtr<IReferenceClock>(clock);
+  // Run(0) from outside the graph (the capture code does that) has no
+  // stream time that the graph's renderer would share: no stamps then.
+  stamped_ = clock != nullptr && start != 0;
+  ++epoch_;
   running_ = true;
 }
 
-void CamPin::PauseRunning() { running_ = false; }
+void CamPin::PauseRunning() {
+  std::lock_guard guard(stream_);
+  running_ = false;
+  ++epoch_;
+}
 
 void CamPin::Deactivate() {
   running_ = false;
+  ++epoch_;
   if (!thread_.joinable()) return;
   SetEvent(stopEvent_);
   // Decommitting wakes a thread that waits in GetBuffer; downstream filters
@@ -352,10 +359,13 @@ void CamPin::DeliverFrame(LONGLONG frameNumber) {
   sample->SetMediaTime(&mediaStart, &mediaStop);
   // Stamped with the stream time (the clock's time less the start time the
   // graph gave to Run), so that the renderer shows it at once.
+  unsigned epoch = 0;
   {
     std::lock_guard guard(stream_);
+    if (!running_) return;
+    epoch = epoch_;
     REFERENCE_TIME now = 0;
-    if (clock_ && SUCCEEDED(clock_->GetTime(&now))) {
+    if (stamped_ && SUCCEEDED(clock_->GetTime(&now))) {
       REFERENCE_TIME start = now - streamStart_;
       REFERENCE_TIME stop = start + kFrameTime;
       sample->SetTime(&start, &stop);
@@ -363,6 +373,9 @@ void CamPin::DeliverFrame(LONGLONG frameNumber) {
       sample->SetTime(nullptr, nullptr);
     }
   }
+  // A sample stamped before a pause or a new start time would be held by
+  // the renderer until a stream time that is not coming: dropped.
+  if (epoch_.load() != epoch) return;
   peerInput_->Receive(sample.Get());
 }
 
