@@ -47,7 +47,8 @@ class TVideoSample {
   HRESULT RestartVideo();
 
   // From now on every sample goes to CB (an empty CB drops them). Safe while
-  // the graph runs.
+  // the graph runs. CB runs on the streaming thread and must never wait for
+  // the creating thread: stopping the graph and the destructor wait for CB.
   void SetCallBack(TVideoSampleCallBack CB);
 
   // The current capture format; the graph is stopped and run again. Width

@@ -305,8 +305,12 @@ TEST_F(CaptureGraph, ListsFormatsSortedWhileRunningAndNoneWhenStopped) {
     ASSERT_TRUE(sample->Formats()[i].pmt);
   }
 
+  ASSERT_TRUE(WaitFor([&] { return sink.count >= 1; }));
   EXPECT_EQ(sample->StopVideo(), S_OK);
   EXPECT_EQ(sample->PlayState(), PS_Stopped);
+  const int stopped = sink.count;
+  Sleep(200);
+  EXPECT_EQ(sink.count, stopped);
   EXPECT_TRUE(sample->Formats().empty());
   EXPECT_EQ(sample->GetListOfVideoSizes(sizes), S_OK);
   EXPECT_EQ(sizes.Count(), 0);
