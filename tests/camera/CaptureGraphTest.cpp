@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <chrono>
 #include <mutex>
 #include <vector>
 
 #include "camera/CaptureDialogs.h"
+#include "jpeglib.h"
 #include "camera/VSample.h"
 #include "virtualcam/Pattern.h"
 #include "virtualcam/VirtualCamConfig.h"
@@ -187,10 +191,38 @@ void CheckI420(const std::vector<BYTE>& f, int w, int h, int i) {
     }
 }
 
-void CheckJpeg(const std::vector<BYTE>& f, int, int, int) {
+// The frame is one JPEG picture (then padding) of the pattern, close to it
+// on average after the lossy round trip (the pattern's sharp wrap-arounds
+// ring locally).
+void CheckJpeg(const std::vector<BYTE>& f, int w, int h, int i) {
   ASSERT_GE(f.size(), 4u);
-  EXPECT_EQ(f[0], 0xFF);
-  EXPECT_EQ(f[1], 0xD8);  // a JPEG start-of-image marker
+  ASSERT_EQ(f[0], 0xFF);
+  ASSERT_EQ(f[1], 0xD8);  // start of image
+  jpeg_decompress_struct cinfo{};
+  jpeg_error_mgr jerr{};
+  cinfo.err = jpeg_std_error(&jerr);
+  jpeg_create_decompress(&cinfo);
+  jpeg_mem_src(&cinfo, f.data(), static_cast<unsigned long>(f.size()));
+  ASSERT_EQ(jpeg_read_header(&cinfo, TRUE), JPEG_HEADER_OK);
+  cinfo.out_color_space = JCS_RGB;
+  jpeg_start_decompress(&cinfo);
+  ASSERT_EQ(int(cinfo.output_width), w);
+  ASSERT_EQ(int(cinfo.output_height), h);
+  std::vector<BYTE> row(size_t(w) * 3);
+  long long error = 0;
+  while (cinfo.output_scanline < cinfo.output_height) {
+    const int y = int(cinfo.output_scanline);
+    JSAMPROW rows[] = {row.data()};
+    jpeg_read_scanlines(&cinfo, rows, 1);
+    for (int x = 0; x < w; ++x) {
+      error += std::abs(row[x * 3] - PatternRed(x, y, i)) + std::abs(row[x * 3 + 1] - PatternGreen(x, y, i)) +
+               std::abs(row[x * 3 + 2] - PatternBlue(x, y, i));
+    }
+  }
+  jpeg_finish_decompress(&cinfo);
+  jpeg_destroy_decompress(&cinfo);
+  const double mean = double(error) / (double(w) * h * 3);
+  EXPECT_LT(mean, 6.0);  // the other instance's picture is off by more than 8
 }
 
 TEST_F(CaptureGraph, DeliversFramesOfKnownContentInEachFormat) {
