@@ -1,6 +1,10 @@
 #include "ui/Dialogs.h"
 
 #include <windows.h>
+#include <commdlg.h>
+
+#include <algorithm>
+#include <vector>
 
 #include "ui/Application.h"
 
@@ -34,6 +38,33 @@ int TModalSeam::ShowMessageBox(const TMessageRequest& request) {
   // IDOK..IDNO have the values of mrOk..mrNo.
   return MessageBoxW(GetActiveWindow(), request.Text.c_str(), request.Caption.c_str(),
                      ButtonStyle(request.Buttons) | IconStyle(request.Type) | MB_TASKMODAL);
+}
+
+bool TModalSeam::OpenFile(TOpenFileRequest& request) {
+  // "a|b|c|d" becomes "a\0b\0c\0d\0\0", as the dialog wants it.
+  std::vector<wchar_t> filter(request.Filter.begin(), request.Filter.end());
+  for (wchar_t& c : filter)
+    if (c == L'|') c = L'\0';
+  filter.push_back(L'\0');
+  filter.push_back(L'\0');
+  std::vector<wchar_t> file(32768, L'\0');
+  request.FileName.copy(file.data(), std::min(request.FileName.size(), file.size() - 1));
+  OPENFILENAMEW ofn{};
+  ofn.lStructSize = sizeof(ofn);
+  ofn.hwndOwner = GetActiveWindow();
+  ofn.lpstrFilter = request.Filter.empty() ? nullptr : filter.data();
+  ofn.nFilterIndex = static_cast<DWORD>(request.FilterIndex);
+  ofn.lpstrFile = file.data();
+  ofn.nMaxFile = static_cast<DWORD>(file.size());
+  ofn.lpstrInitialDir = request.InitialDir.empty() ? nullptr : request.InitialDir.c_str();
+  ofn.lpstrTitle = request.Title.empty() ? nullptr : request.Title.c_str();
+  ofn.lpstrDefExt = request.DefaultExt.empty() ? nullptr : request.DefaultExt.c_str();
+  ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_NOCHANGEDIR |
+              (request.FileMustExist ? OFN_FILEMUSTEXIST : 0);
+  if (!GetOpenFileNameW(&ofn)) return false;
+  request.FileName = file.data();
+  request.FilterIndex = static_cast<int>(ofn.nFilterIndex);
+  return true;
 }
 
 TModalSeam* SetModalSeam(TModalSeam* seam) {

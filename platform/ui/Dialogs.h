@@ -29,12 +29,30 @@ struct TMessageRequest {
   TMsgDlgButtons Buttons = mbOK;
 };
 
-// The one place where modal boxes are shown. The default shows a Win32
-// message box owned by the active window; tests install their own.
+// What an open-file dialog asks. Filter pairs descriptions and patterns
+// with "|" ("Archivos PDF|*.pdf|Todos los archivos|*.*"); FilterIndex
+// counts the pairs from 1.
+struct TOpenFileRequest {
+  UnicodeString Title;
+  UnicodeString Filter;
+  int FilterIndex = 1;
+  UnicodeString InitialDir;
+  UnicodeString DefaultExt;
+  // In: the name proposed; out: the full path chosen.
+  UnicodeString FileName;
+  // Only names of existing files are accepted.
+  bool FileMustExist = false;
+};
+
+// The one place where modal boxes are shown. The default shows Win32
+// boxes owned by the active window; tests install their own.
 class TModalSeam {
  public:
   virtual ~TModalSeam() = default;
   virtual int ShowMessageBox(const TMessageRequest& request);
+  // Shows an open-file dialog; true (and request.FileName set) when the
+  // user chose a file, false when cancelled.
+  virtual bool OpenFile(TOpenFileRequest& request);
 };
 
 // Installs seam (null restores the default) and returns the previous one.

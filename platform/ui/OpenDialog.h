@@ -1,0 +1,25 @@
+#pragma once
+// The open-file dialog component. Execute goes through the modal seam.
+
+#include "ui/Classes.h"
+#include "ui/Dialogs.h"
+
+enum TOpenOption : unsigned { ofFileMustExist = 1 };
+using TOpenOptions = unsigned;
+
+class TOpenDialog : public TComponent {
+ public:
+  explicit TOpenDialog(TComponent* owner) : TComponent(owner) {}
+
+  UnicodeString Filter;
+  int FilterIndex = 1;
+  UnicodeString FileName;
+  UnicodeString InitialDir;
+  UnicodeString Title;
+  UnicodeString DefaultExt;
+  TOpenOptions Options = 0;
+
+  // Shows the dialog; true (FileName then holds the chosen path) unless
+  // the user cancelled.
+  bool Execute();
+};
