@@ -30,11 +30,11 @@ bool OptionIsTrue(const TStringList& options, const UnicodeString& name) {
 
 // --- TPreparedStatement ---------------------------------------------------
 
-TPreparedStatement::TPreparedStatement(TUniConnection* owner, sqlite3_stmt* stmt, int slot)
-    : owner_(owner), stmt_(stmt), slot_(slot) {}
+TPreparedStatement::TPreparedStatement(TUniConnection* owner, sqlite3_stmt* stmt, int slot, std::uint64_t serial)
+    : owner_(owner), stmt_(stmt), slot_(slot), serial_(serial) {}
 
 TPreparedStatement::TPreparedStatement(TPreparedStatement&& other) noexcept
-    : owner_(other.owner_), stmt_(other.stmt_), slot_(other.slot_) {
+    : owner_(other.owner_), stmt_(other.stmt_), slot_(other.slot_), serial_(other.serial_) {
   other.owner_ = nullptr;
   other.stmt_ = nullptr;
 }
@@ -45,6 +45,7 @@ TPreparedStatement& TPreparedStatement::operator=(TPreparedStatement&& other) no
     owner_ = other.owner_;
     stmt_ = other.stmt_;
     slot_ = other.slot_;
+    serial_ = other.serial_;
     other.owner_ = nullptr;
     other.stmt_ = nullptr;
   }
@@ -205,7 +206,7 @@ TPreparedStatement TUniConnection::Prepare(const UnicodeString& sql) {
     if (!entry.InUse && entry.Sql == sql) {
       entry.InUse = true;
       entry.LastUse = useClock_;
-      return TPreparedStatement(this, entry.Stmt, static_cast<int>(i));
+      return TPreparedStatement(this, entry.Stmt, static_cast<int>(i), entry.Serial);
     }
   }
   sqlite3_stmt* stmt = nullptr;
@@ -214,10 +215,12 @@ TPreparedStatement TUniConnection::Prepare(const UnicodeString& sql) {
                                       reinterpret_cast<const void**>(&tail));
   if (rc != SQLITE_OK) RaiseError(rc, sql);
   if (!stmt) throw EDatabaseError(L"The SQL text holds no statement");
+  static std::uint64_t serials = 0;
+  const std::uint64_t serial = ++serials;
   // Keep it in the cache: a free slot, a new slot, or the least recently used.
   if (cache_.size() < kCacheSize) {
-    cache_.push_back({sql, stmt, true, useClock_});
-    return TPreparedStatement(this, stmt, static_cast<int>(cache_.size() - 1));
+    cache_.push_back({sql, stmt, true, useClock_, serial});
+    return TPreparedStatement(this, stmt, static_cast<int>(cache_.size() - 1), serial);
   }
   std::uint64_t oldest = UINT64_MAX;
   for (size_t i = 0; i < cache_.size(); ++i) {
@@ -226,10 +229,10 @@ TPreparedStatement TUniConnection::Prepare(const UnicodeString& sql) {
       freeSlot = static_cast<int>(i);
     }
   }
-  if (freeSlot < 0) return TPreparedStatement(this, stmt, -1);
+  if (freeSlot < 0) return TPreparedStatement(this, stmt, -1, serial);
   sqlite3_finalize(cache_[freeSlot].Stmt);
-  cache_[freeSlot] = {sql, stmt, true, useClock_};
-  return TPreparedStatement(this, stmt, freeSlot);
+  cache_[freeSlot] = {sql, stmt, true, useClock_, serial};
+  return TPreparedStatement(this, stmt, freeSlot, serial);
 }
 
 void TUniConnection::GiveBack(int slot) {

@@ -25,6 +25,9 @@ class TPreparedStatement {
   ~TPreparedStatement();
 
   sqlite3_stmt* Handle() const { return stmt_; }
+  // Unique per prepared statement of the process: tells a statement made
+  // anew from one reused, even at the same address.
+  std::uint64_t Serial() const { return serial_; }
   // Binds a value to parameter index (1-based).
   void Bind(int index, const TFieldValue& value);
   // Steps once: true with a row, false when done. Raises EUniError.
@@ -35,12 +38,13 @@ class TPreparedStatement {
 
  private:
   friend class TUniConnection;
-  TPreparedStatement(TUniConnection* owner, sqlite3_stmt* stmt, int slot);
+  TPreparedStatement(TUniConnection* owner, sqlite3_stmt* stmt, int slot, std::uint64_t serial);
   void Release();
 
   TUniConnection* owner_ = nullptr;
   sqlite3_stmt* stmt_ = nullptr;
   int slot_ = -1;  // index in the cache, -1 for a statement of its own
+  std::uint64_t serial_ = 0;
 };
 
 class TUniConnection {
@@ -109,6 +113,7 @@ class TUniConnection {
     sqlite3_stmt* Stmt = nullptr;
     bool InUse = false;
     std::uint64_t LastUse = 0;
+    std::uint64_t Serial = 0;
   };
 
   UnicodeString database_;

@@ -136,15 +136,13 @@ void TUniDataSet::FetchAll(TPreparedStatement& stmt, bool firstColumnIsRowId, st
   // The layout is read again only when the statement, the schema behind it
   // or a rule changed.
   LayoutKey key;
-  key.Stmt = handle;
-  const char* sql = sqlite3_sql(handle);
-  key.Sql = sql ? sql : "";
+  key.Serial = stmt.Serial();
   key.Reprepares = sqlite3_stmt_status(handle, SQLITE_STMTSTATUS_REPREPARE, 0);
   key.ConnectionRules = connection_ ? connection_->DataTypeMap.Version() : 0;
   key.OwnRules = DataTypeMap.Version();
-  const bool same = !layoutKey_.Untyped && key.Stmt == layoutKey_.Stmt && key.Reprepares == layoutKey_.Reprepares &&
-                    key.ConnectionRules == layoutKey_.ConnectionRules && key.OwnRules == layoutKey_.OwnRules &&
-                    static_cast<int>(layout_.size()) == width && key.Sql == layoutKey_.Sql;
+  const bool same = !layoutKey_.Untyped && key.Serial == layoutKey_.Serial &&
+                    key.Reprepares == layoutKey_.Reprepares && key.ConnectionRules == layoutKey_.ConnectionRules &&
+                    key.OwnRules == layoutKey_.OwnRules && static_cast<int>(layout_.size()) == width;
   if (same) {
     defs = layout_;
     return;

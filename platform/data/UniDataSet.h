@@ -3,8 +3,6 @@
 // fields are typed from the declared column types and the field-name type
 // rules (the dataset's own, then the connection's), applied when it opens.
 
-#include <string>
-
 #include "data/DataSet.h"
 #include "data/DataTypeMap.h"
 #include "data/UniConnection.h"
@@ -46,8 +44,7 @@ class TUniDataSet : public TDataSet {
   TUniConnection* connection_ = nullptr;
   // The layout last read, kept while statement, schema and rules are the same.
   struct LayoutKey {
-    sqlite3_stmt* Stmt = nullptr;
-    std::string Sql;
+    std::uint64_t Serial = 0;
     int Reprepares = -1;
     unsigned ConnectionRules = 0, OwnRules = 0;
     bool Untyped = false;  // some column took its type from a value

@@ -1,0 +1,314 @@
+// Measures what selecting an element costs in the database: the find query
+// by GUID, the element table closed, filtered to the row, opened and put in
+// edit mode, and its two detail tables following it on Guid. Once through
+// the dataset layer, once with raw SQLite calls running the same statements
+// and copying out every value. Existing elements, then new ones (find,
+// insert, find again, then the same). Prints the times and their ratio.
+//
+// Usage: data_selection_benchmark [folder]   (default: the temporary folder)
+
+#include <windows.h>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "data/DataSource.h"
+#include "data/UniConnection.h"
+#include "data/UniQuery.h"
+#include "data/UniTable.h"
+#include "rtl/Files.h"
+
+namespace {
+
+constexpr int kSelections = 1000;
+constexpr int kItemColumns = 304;  // the element table holds 12 + 304 columns
+
+double Seconds() {
+  static LARGE_INTEGER frequency = [] {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return f;
+  }();
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+const char* ItemType(int i) {
+  static const char* types[] = {"REAL", "TEXT", "TEXT", "BLOB", "TEXT"};
+  return types[i % 5];
+}
+
+std::string ItemName(int i) { return "Item_" + std::to_string(i) + "_" + ItemType(i); }
+
+UnicodeString Quoted(const UnicodeString& text) {
+  UnicodeString out = L"'";
+  for (wchar_t c : text) {
+    out += c;
+    if (c == L'\'') out += L'\'';
+  }
+  return out + L"'";
+}
+
+UnicodeString Guid(int n) { return L"2O2Fr$t4X7Zf8NOew3FL" + std::to_wstring(n); }
+
+void Check(int rc, sqlite3* db, const char* what) {
+  if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
+    std::fprintf(stderr, "%s: %s\n", what, sqlite3_errmsg(db));
+    std::exit(1);
+  }
+}
+
+// A database with the inspection tables and `count` elements, each with two
+// pathology photographs and one crack witness.
+void CreateDatabase(const std::string& path, int count) {
+  DeleteFileA(path.c_str());
+  sqlite3* db = nullptr;
+  Check(sqlite3_open(path.c_str(), &db), db, "open");
+  std::string sql =
+      "PRAGMA page_size = 1024;"
+      "CREATE TABLE Elemento (ID_Elemento INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, Guid TEXT NOT NULL, "
+      "Name TEXT, Tag TEXT, Material INTEGER, Familia INTEGER, Descripcion TEXT, Tipo_Urgencia INTEGER, "
+      "Fecha_Urgencia TEXT, Coste_Subsanacion INTEGER, Elemento_Estructural_Imagen BLOB, "
+      "Elemento_Estructural_ImagenNombre TEXT";
+  for (int i = 0; i < kItemColumns; ++i) sql += std::string(", ") + ItemName(i) + " " + ItemType(i) + " DEFAULT null";
+  sql += ");"
+         "CREATE TABLE Imagen (ID_Imagen INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, Guid TEXT(20) NOT NULL, "
+         "Imagen BLOB, Nombre_Fichero TEXT, Apartado INTEGER);"
+         "CREATE TABLE Fisuracion (ID_Testigo_Fisuracion INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, "
+         "Guid TEXT NOT NULL, Fecha_Fisuracion TEXT, Longitud_Fisuracion REAL, Espesor_Fisuracion REAL, "
+         "Texto_Fisuracion TEXT, Foto_Fisuracion BLOB, Nombre_Fichero TEXT, Apartado INTEGER);"
+         "BEGIN;";
+  Check(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), db, "schema");
+  const std::string fill = "INSERT INTO Elemento(Guid, Name, Tag, Material, Familia, Descripcion, Fecha_Urgencia, " +
+                           ItemName(0) + ", " + ItemName(1) + ", " + ItemName(7) +
+                           ") VALUES (?, 'IfcColumn', 'T-1', 1, 2, 'grietas en la cabeza del pilar', "
+                           "'2024-05-17 10:00:00', 12.5, 'buen estado', 'con humedad')";
+  sqlite3_stmt* element = nullptr;
+  sqlite3_stmt* picture = nullptr;
+  sqlite3_stmt* crack = nullptr;
+  Check(sqlite3_prepare_v2(db, fill.c_str(), -1, &element, nullptr), db, "prepare");
+  Check(sqlite3_prepare_v2(db, "INSERT INTO Imagen(Guid, Imagen, Nombre_Fichero, Apartado) VALUES (?, ?, 'c:\\x.bmp', 2)",
+                           -1, &picture, nullptr), db, "prepare");
+  Check(sqlite3_prepare_v2(db, "INSERT INTO Fisuracion(Guid, Fecha_Fisuracion, Longitud_Fisuracion, "
+                               "Espesor_Fisuracion, Texto_Fisuracion, Foto_Fisuracion, Nombre_Fichero, Apartado) "
+                               "VALUES (?, '2024-05-17', 120, 0.3, 'fisura vertical', ?, 'c:\\y.bmp', 3)",
+                           -1, &crack, nullptr), db, "prepare");
+  const std::vector<unsigned char> photo(20 * 1024, 0x5A);
+  for (int n = 1; n <= count; ++n) {
+    const std::string guid = UnicodeToUtf8(Guid(n));
+    sqlite3_bind_text(element, 1, guid.c_str(), -1, SQLITE_TRANSIENT);
+    Check(sqlite3_step(element), db, "element");
+    sqlite3_reset(element);
+    for (int k = 0; k < 2; ++k) {
+      sqlite3_bind_text(picture, 1, guid.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_blob(picture, 2, photo.data(), static_cast<int>(photo.size()), SQLITE_STATIC);
+      Check(sqlite3_step(picture), db, "picture");
+      sqlite3_reset(picture);
+    }
+    sqlite3_bind_text(crack, 1, guid.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_blob(crack, 2, photo.data(), static_cast<int>(photo.size()), SQLITE_STATIC);
+    Check(sqlite3_step(crack), db, "crack");
+    sqlite3_reset(crack);
+  }
+  sqlite3_finalize(element);
+  sqlite3_finalize(picture);
+  sqlite3_finalize(crack);
+  Check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
+  sqlite3_close(db);
+}
+
+// --- through the dataset layer ----------------------------------------------
+
+struct LayerWindow {
+  TUniConnection connection;
+  TUniQuery query;
+  TUniTable elements, pictures, cracks;
+  TDataSource elementSource{&elements};
+
+  explicit LayerWindow(const UnicodeString& path) {
+    connection.SetDatabase(path);
+    connection.Connect();
+    // The rules the window sets: five string rules, then one per item column.
+    for (const wchar_t* name : {L"descripcion", L"Nombre_Fichero", L"Texto_Fisuracion", L"Name", L"Tag"})
+      connection.DataTypeMap.AddFieldNameRule(name, ftString, 300);
+    for (int i = 0; i < kItemColumns; ++i) {
+      const UnicodeString name = Utf8ToUnicode(ItemName(i));
+      if (i % 5 == 0) connection.DataTypeMap.AddFieldNameRule(name, ftFloat);
+      if (i % 5 == 1) connection.DataTypeMap.AddFieldNameRule(name, ftString, 200);
+      if (i % 5 == 2) connection.DataTypeMap.AddFieldNameRule(name, ftString, 50);
+    }
+    query.SetConnection(&connection);
+    elements.SetConnection(&connection);
+    elements.SetTableName(L"Elemento");
+    elements.DataTypeMap.AddFieldNameRule(L"Guid", ftString, 100);
+    elements.DataTypeMap.AddFieldNameRule(L"Fecha_Urgencia", ftDateTime);
+    for (TUniTable* detail : {&pictures, &cracks}) {
+      detail->SetConnection(&connection);
+      detail->SetMasterSource(&elementSource);
+      detail->SetMasterFields(L"Guid");
+      detail->SetDetailFields(L"Guid");
+      detail->DataTypeMap.AddFieldNameRule(L"Guid", ftString, 100);
+    }
+    pictures.SetTableName(L"Imagen");
+    cracks.SetTableName(L"Fisuracion");
+    cracks.DataTypeMap.AddFieldNameRule(L"id_testigo_fisuracion", ftInteger);
+    cracks.DataTypeMap.AddFieldNameRule(L"Longitud_Fisuracion", ftFloat);
+    cracks.DataTypeMap.AddFieldNameRule(L"Espesor_Fisuracion", ftFloat);
+    cracks.DataTypeMap.AddFieldNameRule(L"Fecha_Fisuracion", ftDate);
+  }
+
+  int Find(const UnicodeString& guid) {
+    query.SetSQL(L"SELECT Elemento.ID_Elemento FROM Elemento WHERE Elemento.Guid = " + Quoted(guid));
+    query.Open();
+    return query.IsEmpty() ? -1 : query.FieldByName(L"ID_Elemento").AsInteger();
+  }
+
+  void Select(const UnicodeString& guid) {
+    pictures.CheckBrowseMode();
+    cracks.CheckBrowseMode();
+    elements.CheckBrowseMode();
+    int id = Find(guid);
+    if (id < 0) {
+      query.SetSQL(L"insert into Elemento(GUID,Name,Tag, Material) Values (" + Quoted(guid) + L",'n','t',1)");
+      query.ExecSQL();
+      id = Find(guid);
+    }
+    elements.Close();
+    elements.SetFilter(L"ID_Elemento=" + std::to_wstring(id));
+    elements.SetFiltered(true);
+    elements.Open();
+    elements.Edit();
+    pictures.Open();
+    cracks.Open();
+  }
+};
+
+// --- raw SQLite -------------------------------------------------------------
+
+struct RawWindow {
+  sqlite3* db = nullptr;
+  sqlite3_stmt* element = nullptr;
+  sqlite3_stmt* pictures = nullptr;
+  sqlite3_stmt* cracks = nullptr;
+  std::vector<TFieldValue> values;  // what the program keeps of the rows
+
+  explicit RawWindow(const std::string& path) {
+    Check(sqlite3_open(path.c_str(), &db), db, "open");
+    Check(sqlite3_prepare_v2(db, "SELECT rowid, * FROM Elemento WHERE ID_Elemento = ? ORDER BY rowid", -1, &element,
+                             nullptr), db, "prepare");
+    Check(sqlite3_prepare_v2(db, "SELECT rowid, * FROM Imagen WHERE Guid = ? ORDER BY rowid", -1, &pictures, nullptr),
+          db, "prepare");
+    Check(sqlite3_prepare_v2(db, "SELECT rowid, * FROM Fisuracion WHERE Guid = ? ORDER BY rowid", -1, &cracks,
+                             nullptr), db, "prepare");
+  }
+  ~RawWindow() {
+    sqlite3_finalize(element);
+    sqlite3_finalize(pictures);
+    sqlite3_finalize(cracks);
+    sqlite3_close(db);
+  }
+
+  void ReadAll(sqlite3_stmt* stmt) {
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      const int count = sqlite3_column_count(stmt);
+      for (int c = 0; c < count; ++c) {
+        switch (sqlite3_column_type(stmt, c)) {
+          case SQLITE_INTEGER: values.emplace_back(std::int64_t{sqlite3_column_int64(stmt, c)}); break;
+          case SQLITE_FLOAT: values.emplace_back(sqlite3_column_double(stmt, c)); break;
+          case SQLITE_TEXT: {
+            const auto* text = static_cast<const wchar_t*>(sqlite3_column_text16(stmt, c));
+            values.emplace_back(UnicodeString(text, sqlite3_column_bytes16(stmt, c) / sizeof(wchar_t)));
+            break;
+          }
+          case SQLITE_BLOB: {
+            const auto* data = static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt, c));
+            values.emplace_back(TBytes(data, data + sqlite3_column_bytes(stmt, c)));
+            break;
+          }
+          default: values.emplace_back(); break;
+        }
+      }
+    }
+    sqlite3_reset(stmt);
+  }
+
+  std::int64_t Find(const UnicodeString& guid) {
+    const std::string sql =
+        UnicodeToUtf8(L"SELECT Elemento.ID_Elemento FROM Elemento WHERE Elemento.Guid = " + Quoted(guid));
+    sqlite3_stmt* stmt = nullptr;
+    Check(sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr), db, "find");
+    const std::int64_t id = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -1;
+    sqlite3_finalize(stmt);
+    return id;
+  }
+
+  void Select(const UnicodeString& guid) {
+    values.clear();
+    std::int64_t id = Find(guid);
+    if (id < 0) {
+      const std::string sql =
+          UnicodeToUtf8(L"insert into Elemento(GUID,Name,Tag, Material) Values (" + Quoted(guid) + L",'n','t',1)");
+      Check(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), db, "insert");
+      id = Find(guid);
+    }
+    sqlite3_bind_int64(element, 1, id);
+    ReadAll(element);
+    const std::string key = UnicodeToUtf8(guid);
+    sqlite3_bind_text(pictures, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+    ReadAll(pictures);
+    sqlite3_bind_text(cracks, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+    ReadAll(cracks);
+  }
+};
+
+template <typename Window>
+double Time(Window& window, int first) {
+  const double start = Seconds();
+  for (int n = 0; n < kSelections; ++n) window.Select(Guid(first + (n * 7919) % kSelections));
+  return Seconds() - start;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const UnicodeString folder = argc > 1 ? Utf8ToUnicode(argv[1]) + L"\\" : TPath::GetTempPath();
+  const std::string layerPath = UnicodeToUtf8(folder + L"bench-layer.db");
+  const std::string rawPath = UnicodeToUtf8(folder + L"bench-raw.db");
+  std::printf("Preparing two databases of %d elements (%d columns in Elemento)...\n", kSelections,
+              12 + kItemColumns);
+  CreateDatabase(layerPath, kSelections);
+  CreateDatabase(rawPath, kSelections);
+
+  // Existing elements: three rounds, the two sides taking turns; the best
+  // time of each counts (the machine's other work only ever adds time).
+  // New elements: one round, each insert waiting for the disk.
+  constexpr int kRounds = 3;
+  double layerExisting = 1e9, rawExisting = 1e9, layerNew = 1e9, rawNew = 1e9;
+  {
+    LayerWindow layer(Utf8ToUnicode(layerPath));
+    RawWindow raw(rawPath);
+    layer.Select(Guid(1));  // warm both: first statements and pages
+    raw.Select(Guid(1));
+    for (int round = 0; round < kRounds; ++round) {
+      layerExisting = std::min(layerExisting, Time(layer, 1));
+      rawExisting = std::min(rawExisting, Time(raw, 1));
+    }
+    rawNew = Time(raw, 100000);
+    layerNew = Time(layer, 100000);
+    layer.elements.CheckBrowseMode();
+  }
+  DeleteFileA(layerPath.c_str());
+  DeleteFileA(rawPath.c_str());
+
+  std::printf("%d selections of existing elements: layer %.1f ms, raw SQLite %.1f ms, ratio %.2f\n", kSelections,
+              layerExisting * 1000, rawExisting * 1000, layerExisting / rawExisting);
+  std::printf("%d selections of new elements:      layer %.1f ms, raw SQLite %.1f ms, ratio %.2f\n", kSelections,
+              layerNew * 1000, rawNew * 1000, layerNew / rawNew);
+  std::printf("layer overhead per existing selection: %.3f ms\n", (layerExisting - rawExisting) * 1000 / kSelections);
+  return 0;
+}
