@@ -278,12 +278,15 @@ void TYuvConverter::ConvertPlanarYuv420(const std::uint8_t* frame, bool vFirst, 
     return;
   }
   const TPlanes p = PlanesOf(frame, vFirst, out.Width, out.Height);
-  for (int r = 0; r < p.Rows; ++r) {
+  for (int r = 0; r < p.Rows; r += 2) {
     const std::size_t c = static_cast<std::size_t>(r / 2) * p.ChromaStride;
-    const std::uint8_t* y = p.Y + static_cast<std::size_t>(r) * p.LumaStride;
-    std::uint8_t* row = out.Row(r);
-    const int done = ConvertRowPlanarAvx2(plan_, y, p.U + c, p.V + c, row, p.Pairs & ~7);
-    PlanarRowReference(tables_, y, p.U + c, p.V + c, row, done, p.Pairs);
+    const std::uint8_t* y0 = p.Y + static_cast<std::size_t>(r) * p.LumaStride;
+    const std::uint8_t* y1 = y0 + p.LumaStride;
+    std::uint8_t* row0 = out.Row(r);
+    std::uint8_t* row1 = out.Row(r + 1);
+    const int done = ConvertRowPairPlanarAvx2(plan_, y0, y1, p.U + c, p.V + c, row0, row1, p.Pairs);
+    PlanarRowReference(tables_, y0, p.U + c, p.V + c, row0, done, p.Pairs);
+    PlanarRowReference(tables_, y1, p.U + c, p.V + c, row1, done, p.Pairs);
   }
 }
 
@@ -297,7 +300,7 @@ void TYuvConverter::ConvertPackedYuv422(const std::uint8_t* frame, const TPictur
   for (int r = 0; r < out.Height; ++r) {
     const std::uint8_t* in = frame + stride * static_cast<std::size_t>(r);
     std::uint8_t* row = out.Row(r);
-    const int done = ConvertRowPackedAvx2(plan_, in, row, pairs & ~7);
+    const int done = ConvertRowPackedAvx2(plan_, in, row, pairs);
     PackedRowReference(tables_, in, row, done, pairs);
   }
 }

@@ -137,10 +137,12 @@ class TYuvConverter {
   bool fast_ = false;
 };
 
-// Vector rows (defined in the AVX2 unit): convert pairs 0..pairs-1 where
-// pairs is a multiple of 8; return the number of pairs done.
-int ConvertRowPlanarAvx2(const TYuvConverter::TPlan& plan, const std::uint8_t* y, const std::uint8_t* u,
-                         const std::uint8_t* v, std::uint8_t* out, int pairs);
+// Vector rows (defined in the AVX2 unit): convert the first pairs of a
+// row, 16 pairs at a time, and return how many were done (the caller
+// converts the rest). The planar one does two rows that share a chroma row.
+int ConvertRowPairPlanarAvx2(const TYuvConverter::TPlan& plan, const std::uint8_t* y0, const std::uint8_t* y1,
+                             const std::uint8_t* u, const std::uint8_t* v, std::uint8_t* out0, std::uint8_t* out1,
+                             int pairs);
 int ConvertRowPackedAvx2(const TYuvConverter::TPlan& plan, const std::uint8_t* yuyv, std::uint8_t* out, int pairs);
 bool CpuHasAvx2();
 
