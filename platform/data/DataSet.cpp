@@ -95,7 +95,7 @@ TDataSet::TDataSet() = default;
 
 TDataSet::~TDataSet() {
   const std::vector<TDataSource*> sources = sources_;
-  for (TDataSource* source : sources) source->DataSetDestroyed();
+  for (TDataSource* source : sources) source->DataSetDestroyed();  // never throws
 }
 
 void TDataSet::CheckActive() const {

@@ -3,7 +3,12 @@
 #include <algorithm>
 
 TDataSource::~TDataSource() {
-  SetDataSet(nullptr);
+  try {
+    SetDataSet(nullptr);
+  } catch (...) {
+    // A link that fails while its source goes away (a detail that cannot
+    // post) must not end the program; the source goes all the same.
+  }
   for (TDataLink* link : links_)
     if (link) link->SourceDestroyed();
 }
@@ -43,9 +48,13 @@ void TDataSource::RemoveLink(TDataLink* link) {
     links_.erase(found);
 }
 
-void TDataSource::DataSetDestroyed() {
+void TDataSource::DataSetDestroyed() noexcept {
   dataSet_ = nullptr;
-  Notify(deActiveChange, nullptr);
+  try {
+    Notify(deActiveChange, nullptr);
+  } catch (...) {
+    // As in the destructor: the dataset is gone whatever a link says.
+  }
 }
 
 void TDataSource::Notify(TDataEvent event, TField* field) {

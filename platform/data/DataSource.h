@@ -45,7 +45,7 @@ class TDataSource {
   friend class TDataLink;
   void AddLink(TDataLink* link);
   void RemoveLink(TDataLink* link);
-  void DataSetDestroyed();
+  void DataSetDestroyed() noexcept;
   // Passes one event to every link; links may detach during the call.
   void Notify(TDataEvent event, TField* field);
 

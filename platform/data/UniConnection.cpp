@@ -173,8 +173,17 @@ void TUniConnection::Connect() {
 
 void TUniConnection::Disconnect() {
   if (!db_) return;
+  disconnecting_ = true;
   const std::vector<TUniDataSet*> dataSets = dataSets_;
-  for (TUniDataSet* dataSet : dataSets) dataSet->ConnectionClosing();
+  for (TUniDataSet* dataSet : dataSets) {
+    try {
+      dataSet->ConnectionClosing();
+    } catch (...) {
+      // Closing writes nothing; a control failing to show the change must
+      // not keep the file open.
+    }
+  }
+  disconnecting_ = false;
   FinalizeStatements();
   if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
   sqlite3_close_v2(db_);

@@ -76,6 +76,8 @@ class TUniConnection {
   void Open() { Connect(); }
   void Close() { Disconnect(); }
   bool Connected() const { return db_ != nullptr; }
+  // True while Disconnect closes the datasets (they then write nothing).
+  bool Disconnecting() const { return disconnecting_; }
   void SetConnected(bool connected) { connected ? Connect() : Disconnect(); }
 
   // Rules for every dataset of the connection; see TDataTypeMap.
@@ -121,4 +123,5 @@ class TUniConnection {
   std::vector<CachedStatement> cache_;
   std::uint64_t useClock_ = 0;
   std::vector<TUniDataSet*> dataSets_;
+  bool disconnecting_ = false;
 };

@@ -55,8 +55,9 @@ class TUniTable::MasterLink : public TDataLink {
 TUniTable::TUniTable() : masterLink_(std::make_unique<MasterLink>(*this)) {}
 
 TUniTable::~TUniTable() {
-  // Detach from the master first: its notifications must not reach a table
-  // that is going away.
+  // Detach from the master without following it: a table that is going
+  // away neither posts nor reads.
+  followMaster_ = false;
   masterLink_->SetDataSource(nullptr);
 }
 
@@ -115,7 +116,8 @@ bool TUniTable::MasterKey(std::vector<TFieldValue>& key) const {
 }
 
 void TUniTable::MasterChanged(bool reopened) {
-  if (!Active()) return;
+  if (!Active() || !followMaster_) return;
+  if (Connection() && Connection()->Disconnecting()) return;  // closing too, writing nothing
   std::vector<TFieldValue> key;
   const bool hasKey = MasterKey(key);
   if (!reopened && keyApplied_ == hasKey && key == appliedKey_) return;
@@ -215,13 +217,19 @@ void TUniTable::InternalPost(TRecordBuffer& record, bool inserting, const std::v
     stmt.Step();
   }
   record.RowId = connection.LastInsertId();
-  // Read the row back: its key and the defaults the table gave it.
-  TPreparedStatement reread = connection.Prepare(L"SELECT rowid, * FROM " + QuoteName(tableName_) + L" WHERE rowid = ?");
-  reread.Bind(1, std::int64_t{record.RowId});
-  if (reread.Step()) {
-    const int count = sqlite3_column_count(reread.Handle());
-    for (int c = 1; c < count && c - 1 < static_cast<int>(record.Values.size()); ++c)
-      record.Values[c - 1] = reread.Column(c);
+  // Read the row back: its key and the defaults the table gave it. The row
+  // is stored by now, so a failing read must not fail the Post (a retry
+  // would insert it twice); the record then keeps the values as set.
+  try {
+    TPreparedStatement reread =
+        connection.Prepare(L"SELECT rowid, * FROM " + QuoteName(tableName_) + L" WHERE rowid = ?");
+    reread.Bind(1, std::int64_t{record.RowId});
+    if (reread.Step()) {
+      const int count = sqlite3_column_count(reread.Handle());
+      for (int c = 1; c < count && c - 1 < static_cast<int>(record.Values.size()); ++c)
+        record.Values[c - 1] = reread.Column(c);
+    }
+  } catch (const EDatabaseError&) {
   }
 }
 

@@ -58,4 +58,5 @@ class TUniTable : public TUniDataSet {
   std::unique_ptr<MasterLink> masterLink_;
   std::vector<TFieldValue> appliedKey_;  // the master key the rows were read for
   bool keyApplied_ = false;
+  bool followMaster_ = true;
 };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "ScratchDatabase.h"
 #include "data/DataErrors.h"
 #include "data/DataSource.h"
@@ -133,6 +135,44 @@ TEST_F(MasterDetailTest, ABlobWrittenIntoANewDetailRowIsPostedByRefresh) {
   EXPECT_EQ(pictures.RecordCount(), 1);
   EXPECT_EQ(pictures.FieldByName(L"Imagen").AsBytes(), bmp);
   EXPECT_EQ(db.Scalar("SELECT length(Imagen) FROM Imagen WHERE Guid = 'G3'"), "40000");
+}
+
+TEST_F(MasterDetailTest, MasterGoingAwayPostsThePendingDetailEditOrKeepsIt) {
+  connection.BusyTimeout = 20;
+  for (const bool locked : {false, true}) {
+    auto master = std::make_unique<TUniTable>();
+    master->SetConnection(&connection);
+    master->SetTableName(L"Elemento");
+    auto source = std::make_unique<TDataSource>(master.get());
+    pictures.SetMasterSource(source.get());
+    master->Open();
+    pictures.Open();
+    pictures.Edit();
+    pictures.FieldByName(L"Nombre_Fichero").SetAsString(locked ? L"L" : L"P");
+    if (locked) db.Exec("BEGIN EXCLUSIVE");
+    master.reset();  // the dataset goes first, then its source
+    source.reset();
+    if (locked) {
+      // The post failed while the master went away: the edit is still there.
+      EXPECT_EQ(pictures.State(), dsEdit);
+      db.Exec("COMMIT");
+      pictures.Post();
+    }
+    EXPECT_EQ(pictures.State(), dsBrowse);
+    EXPECT_EQ(db.Scalar("SELECT Nombre_Fichero FROM Imagen WHERE ID_Imagen = 1"), locked ? "L" : "P");
+    pictures.Close();
+  }
+}
+
+TEST_F(MasterDetailTest, DisconnectingClosesMasterAndDetailWritingNothing) {
+  elements.Open();
+  pictures.Open();
+  pictures.Edit();
+  pictures.FieldByName(L"Nombre_Fichero").SetAsString(L"descartado");
+  connection.Disconnect();
+  EXPECT_FALSE(elements.Active());
+  EXPECT_FALSE(pictures.Active());
+  EXPECT_EQ(db.Scalar("SELECT Nombre_Fichero FROM Imagen WHERE ID_Imagen = 1"), "a");
 }
 
 }  // namespace
