@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string>
 
 #include "ScratchDatabase.h"
 #include "data/DataErrors.h"
@@ -143,6 +144,42 @@ TEST(ConnectionErrors, FileThatIsNoDatabaseIsRefusedAtConnect) {
     EXPECT_TRUE(Contains(error.Message(), path.c_str()));
   }
   EXPECT_FALSE(connection.Connected());
+}
+
+TEST(ConnectionErrors, DamagedPagesRaiseWhenReadAndTheConnectionStaysUsable) {
+  ScratchDatabase db;
+  db.Exec("CREATE TABLE Relleno (Texto TEXT)");
+  for (int i = 0; i < 50; ++i) db.Exec("INSERT INTO Relleno VALUES (hex(randomblob(300)))");
+  const int rootPage = std::stoi(db.Scalar("SELECT rootpage FROM sqlite_master WHERE name = 'Relleno'"));
+  const int pageSize = std::stoi(db.Scalar("PRAGMA page_size"));
+  {
+    // Scribble over the table's root page, leaving the rest of the file.
+    std::fstream file(UnicodeToUtf8(db.Path()), std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(static_cast<std::streamoff>(rootPage - 1) * pageSize);
+    const std::string junk(static_cast<size_t>(pageSize), '\x5A');
+    file.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+  }
+  TUniConnection connection;
+  connection.SetDatabase(db.Path());
+  connection.Connect();  // the schema itself is intact
+  TUniTable damaged;
+  damaged.SetConnection(&connection);
+  damaged.SetTableName(L"Relleno");
+  try {
+    damaged.Open();
+    FAIL() << "opened";
+  } catch (const EUniError& error) {
+    EXPECT_TRUE(Contains(error.Message(), L"malformed")) << UnicodeToUtf8(error.Message());
+  }
+  EXPECT_FALSE(damaged.Active());
+  TUniTable intact;  // other tables still read and write
+  intact.SetConnection(&connection);
+  intact.SetTableName(L"Imagen");
+  intact.Open();
+  intact.Append();
+  intact.FieldByName(L"Guid").SetAsString(L"G");
+  intact.Post();
+  EXPECT_EQ(db.Scalar("SELECT count(*) FROM Imagen"), "1");
 }
 
 TEST(ConnectionErrors, MissingTableIsNamedWhenTheTableOpens) {

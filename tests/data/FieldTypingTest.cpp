@@ -69,6 +69,14 @@ TEST_F(FieldTypingTest, RulesOfTheDataSetWinOverTheConnectionsAndBothOverDeclare
   }
 }
 
+TEST_F(FieldTypingTest, ALaterRuleForTheSameNameReplacesTheEarlier) {
+  connection.DataTypeMap.AddFieldNameRule(L"Guid", ftString, 20);
+  connection.DataTypeMap.AddFieldNameRule(L"GUID", ftString, 100);
+  EXPECT_EQ(connection.DataTypeMap.Count(), 1);
+  table.Open();
+  EXPECT_EQ(Field(L"Guid").Size(), 100);
+}
+
 TEST_F(FieldTypingTest, RulesActWhenTheDataSetNextOpens) {
   table.Open();
   TField* before = &Field(L"Texto_Fisuracion");
