@@ -147,7 +147,7 @@ class TDataSet {
   void DataEvent(TDataEvent event, TField* field = nullptr);
   // Re-reads the records in place (open state kept); used by Refresh and by
   // detail datasets following their master. Keeps the current rowid when
-  // keepRowId is set and the record is still there.
+  // keepPosition is set and the record is still there.
   void ReloadRecords(bool keepPosition);
   // Raises unless the dataset is open.
   void CheckActive() const;

@@ -103,6 +103,18 @@ TEST_F(DataLinkTest, TypingEditsAndPostingWritesThePendingText) {
   EXPECT_EQ(table.FieldByName(L"Texto").AsString(), L"otra vez");
 }
 
+TEST_F(DataLinkTest, TextThatDoesNotConvertStopsThePostAndStaysPending) {
+  RecordingControl control(&source, L"Id");
+  table.Open();
+  control.Type(L"doce");
+  EXPECT_THROW(table.Post(), EDatabaseError);
+  EXPECT_EQ(table.State(), dsEdit);
+  EXPECT_TRUE(control.link.IsModified());
+  control.Type(L"12");
+  table.Post();
+  EXPECT_EQ(table.FieldByName(L"Id").AsInteger(), 12);
+}
+
 TEST_F(DataLinkTest, CancelDropsPendingTextAndShowsTheStoredValue) {
   RecordingControl control(&source, L"Texto");
   table.Open();
