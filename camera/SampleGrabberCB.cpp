@@ -47,7 +47,11 @@ void TSampleGrabberCBImpl::DetachCallBack() {
 
 TSampleGrabberCB::TSampleGrabberCB() : FSampleGrabberCB(std::make_unique<TSampleGrabberCBImpl>()) {}
 
-TSampleGrabberCB* TSampleGrabberCB::Create() { return new TSampleGrabberCB(); }
+ComPtr<TSampleGrabberCB> TSampleGrabberCB::Create() {
+  ComPtr<TSampleGrabberCB> object;
+  object.Attach(new TSampleGrabberCB());  // born with its one reference
+  return object;
+}
 
 HRESULT STDMETHODCALLTYPE TSampleGrabberCB::QueryInterface(REFIID riid, void** ppv) {
   if (!ppv) return E_POINTER;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "ComPtr.h"
 #include "DShowIds.h"
 
 // Called on the streaming thread with the sample's own buffer, valid only
@@ -51,8 +52,7 @@ class TSampleGrabberCBImpl {
 // lives exactly as long as this object.
 class TSampleGrabberCB final : public TSampleGrabberCBInt {
  public:
-  // A new object with a reference count of 1, owned by the caller.
-  static TSampleGrabberCB* Create();
+  static ComPtr<TSampleGrabberCB> Create();
 
   TSampleGrabberCBImpl& SampleGrabberCB() { return *FSampleGrabberCB; }
 

@@ -49,7 +49,7 @@ HRESULT TVideoSample::CreateGraphObjects(bool ForceRGB, int WhichMethodToCallbac
 
   if (!SGrabberCB) {
     SGrabberCB = TSampleGrabberCB::Create();
-    _SGrabberCB.Attach(SGrabberCB);
+    _SGrabberCB = ComPtr<TSampleGrabberCBInt>(SGrabberCB.Get());
   }
   pISampleGrabber->SetCallback(_SGrabberCB.Get(), WhichMethodToCallback);
 

@@ -136,8 +136,8 @@ class TVideoSample {
   ComPtr<IKsPropertySet> pIKsPropertySet;
   ComPtr<ISampleGrabber> pISampleGrabber;
   ComPtr<IBaseFilter> pIBFVideoSource;
-  TSampleGrabberCB* SGrabberCB = nullptr;  // kept alive by _SGrabberCB
-  ComPtr<TSampleGrabberCBInt> _SGrabberCB;
+  ComPtr<TSampleGrabberCB> SGrabberCB;     // the callback object
+  ComPtr<TSampleGrabberCBInt> _SGrabberCB;  // its interface, given to the grabber
   bool fVisible = false;
   TVideoSampleCallBack CallBack;
   std::vector<TFormatInfo> FormatArr;

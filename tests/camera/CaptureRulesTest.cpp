@@ -215,9 +215,8 @@ struct Received {
 };
 
 TEST(SampleGrabberCallback, PassesTheBufferSizeAndDropsEmptyOrEarlySamples) {
-  ComPtr<ISampleGrabberCB> object;
-  TSampleGrabberCB* grabber = TSampleGrabberCB::Create();
-  object.Attach(grabber);
+  ComPtr<TSampleGrabberCB> grabber = TSampleGrabberCB::Create();
+  ComPtr<ISampleGrabberCB> object(grabber.Get());
   BYTE bytes[16] = {};
   FakeSample sample(bytes, 16, 10);
   FakeSample empty(bytes, 0, 0);
@@ -245,8 +244,7 @@ TEST(SampleGrabberCallback, PassesTheBufferSizeAndDropsEmptyOrEarlySamples) {
 }
 
 TEST(SampleGrabberCallback, AnswersOnlyItsOwnInterfaces) {
-  ComPtr<ISampleGrabberCB> object;
-  object.Attach(TSampleGrabberCB::Create());
+  ComPtr<TSampleGrabberCB> object = TSampleGrabberCB::Create();
   ComPtr<IUnknown> unknown;
   EXPECT_EQ(object.As(unknown), S_OK);
   ComPtr<IMediaSample> wrong;
@@ -255,9 +253,8 @@ TEST(SampleGrabberCallback, AnswersOnlyItsOwnInterfaces) {
 }
 
 TEST(SampleGrabberCallback, DetachWaitsForTheCallbackInProgressAndStopsLaterOnes) {
-  ComPtr<ISampleGrabberCB> object;
-  TSampleGrabberCB* grabber = TSampleGrabberCB::Create();
-  object.Attach(grabber);
+  ComPtr<TSampleGrabberCB> grabber = TSampleGrabberCB::Create();
+  ComPtr<ISampleGrabberCB> object(grabber.Get());
   std::atomic<bool> entered{false};
   std::atomic<bool> finished{false};
   std::atomic<int> calls{0};
@@ -278,9 +275,8 @@ TEST(SampleGrabberCallback, DetachWaitsForTheCallbackInProgressAndStopsLaterOnes
 }
 
 TEST(SampleGrabberCallback, ReplacingTheCallbackWhileSamplesFlowNeverLosesOne) {
-  ComPtr<ISampleGrabberCB> object;
-  TSampleGrabberCB* grabber = TSampleGrabberCB::Create();
-  object.Attach(grabber);
+  ComPtr<TSampleGrabberCB> grabber = TSampleGrabberCB::Create();
+  ComPtr<ISampleGrabberCB> object(grabber.Get());
   std::atomic<int> first{0};
   std::atomic<int> second{0};
   grabber->SampleGrabberCB().SetCallBack([&](BYTE*, int&) { ++first; });
