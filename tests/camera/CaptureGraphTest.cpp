@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <chrono>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "camera/CaptureDialogs.h"
@@ -266,6 +267,29 @@ TEST_F(CaptureGraph, BufferCallbackModeDeliversTheSameFrames) {
   EXPECT_EQ(sink.size, 320 * 240 * 3);
   std::lock_guard guard(sink.lock);
   CheckRgb(sink.first, 320, 240, 2);
+}
+
+// With ForceRGB the grabber takes RGB24 only: an RGB24 device streams, and
+// from another format either a converter makes RGB24 or the start fails
+// cleanly (Wine has no YUY2, I420 or MJPG to RGB24 path: it fails).
+TEST_F(CaptureGraph, ForcedRgbDeliversOnlyRgbFrames) {
+  for (const char* format : {"RGB3 320x240", "YUY2 320x240", "MJPG 320x240"}) {
+    SCOPED_TRACE(format);
+    ChooseFormat(format);
+    HRESULT hr = E_FAIL;
+    TVideoSample sample(nullptr, true, 0, hr);
+    ASSERT_EQ(hr, S_OK);
+    FrameSink sink;
+    sample.SetCallBack(sink.CallBack());
+    UnicodeString selected;
+    hr = sample.StartVideo(L"#1", false, selected);
+    if (std::string(format).rfind("RGB3", 0) == 0) {
+      ASSERT_TRUE(SUCCEEDED(hr)) << std::hex << hr;
+    }
+    if (FAILED(hr)) continue;
+    ASSERT_TRUE(WaitFor([&] { return sink.count >= 2; }));
+    EXPECT_EQ(sink.size, 320 * 240 * 3);
+  }
 }
 
 // The preview variant: a video renderer of the builder's choice shown in
