@@ -34,10 +34,12 @@ class TBlobStream : public TStream {
         throw EDatabaseError(L"Dataset not in edit or insert mode: cannot write field '" +
                              field.FieldName() + L"'");
       if (field.ReadOnly()) throw EDatabaseError(L"Field '" + field.FieldName() + L"' cannot be modified");
+      TFieldValue& value = dataSet.editBuffer_.Values[field.Index()];
       if (mode == bmWrite) {
-        Target() = TBytes{};
-      } else if (!std::holds_alternative<TBytes>(Target())) {
-        Target() = field.AsBytes();
+        value = TBytes{};
+      } else if (!std::holds_alternative<TBytes>(value)) {
+        TBytes bytes = field.AsBytes();
+        value = std::move(bytes);
       }
       dataSet.changed_[field.Index()] = true;
       dataSet.modified_ = true;
@@ -46,7 +48,7 @@ class TBlobStream : public TStream {
     }
   }
   ~TBlobStream() override {
-    if (!writing_ || !dirty_) return;
+    if (!writing_ || !dirty_ || !Editing()) return;
     try {
       dataSet_.DataEvent(deRecordChange, &field_);
     } catch (...) {
@@ -77,10 +79,25 @@ class TBlobStream : public TStream {
   }
 
  private:
-  TFieldValue& Target() { return dataSet_.editBuffer_.Values[field_.Index()]; }
+  bool Editing() const {
+    return (dataSet_.state_ == dsEdit || dataSet_.state_ == dsInsert) &&
+           field_.Index() < static_cast<int>(dataSet_.editBuffer_.Values.size());
+  }
+  // The field's value in the edit buffer; refused once the record was
+  // posted or cancelled under the stream.
+  TFieldValue& Target() {
+    if (!Editing())
+      throw EStreamError(L"The record of field '" + field_.FieldName() + L"' is no longer being edited");
+    TFieldValue& value = dataSet_.editBuffer_.Values[field_.Index()];
+    if (!std::holds_alternative<TBytes>(value)) value = TBytes{};
+    return value;
+  }
   const TBytes& Bytes() const {
+    static const TBytes none;
     if (!writing_) return bytes_;
-    return std::get<TBytes>(dataSet_.editBuffer_.Values[field_.Index()]);
+    if (!Editing()) return none;
+    const auto* bytes = std::get_if<TBytes>(&dataSet_.editBuffer_.Values[field_.Index()]);
+    return bytes ? *bytes : none;
   }
 
   TDataSet& dataSet_;

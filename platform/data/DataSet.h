@@ -112,11 +112,14 @@ class TDataSet {
   // A stream over a blob field of the current record. bmRead reads the
   // value; bmWrite (dataset in edit or insert state) starts empty and every
   // write goes into the field at once; bmReadWrite starts with the value.
-  // The stream must not outlive the dataset's current record.
+  // A writing stream refuses writes once the record is posted or cancelled;
+  // it must not outlive the dataset.
   std::unique_ptr<TStream> CreateBlobStream(TField& field, TBlobStreamMode mode);
 
   // While controls are disabled no data source is told anything; the last
-  // EnableControls sends one deDataSetChange. Calls nest.
+  // EnableControls sends one event for all that happened (deActiveChange
+  // when the dataset was opened or closed, deLayoutChange when its fields
+  // changed, else deDataSetChange). Calls nest.
   void DisableControls();
   void EnableControls();
   bool ControlsDisabled() const { return disableCount_ > 0; }

@@ -291,6 +291,25 @@ TEST_F(TableTest, BlobStreamForWritingNeedsEditMode) {
   EXPECT_EQ(reader->Size(), 0);
   const std::uint8_t byte = 1;
   EXPECT_THROW(reader->Write(&byte, 1), EStreamError);
+
+  // A writer left over after the post writes nothing more.
+  table.Edit();
+  std::unique_ptr<TStream> writer = table.CreateBlobStream(table.FieldByName(L"Elemento_Estructural_Imagen"), bmWrite);
+  writer->Write(&byte, 1);
+  table.Post();
+  EXPECT_THROW(writer->Write(&byte, 1), EStreamError);
+  writer.reset();
+  EXPECT_EQ(db.Scalar("SELECT length(Elemento_Estructural_Imagen) FROM Elemento WHERE Guid = 'G1'"), "1");
+
+  // Read-write starts from the stored value and appends.
+  table.Edit();
+  writer = table.CreateBlobStream(table.FieldByName(L"Elemento_Estructural_Imagen"), bmReadWrite);
+  EXPECT_EQ(writer->Size(), 1);
+  writer->SetPosition(1);
+  writer->Write(&byte, 1);
+  writer.reset();
+  table.Post();
+  EXPECT_EQ(db.Scalar("SELECT hex(Elemento_Estructural_Imagen) FROM Elemento WHERE Guid = 'G1'"), "0101");
 }
 
 TEST_F(TableTest, SettingAFieldNeedsEditModeAndAWritableField) {
