@@ -78,6 +78,19 @@ TEST_F(DatabaseErrorsTest, LockedDatabaseFailsADeleteWhichKeepsTheRow) {
   db.Exec("COMMIT");
 }
 
+TEST_F(DatabaseErrorsTest, LockedDatabaseFailsARefreshWhichKeepsTheRowsShown) {
+  table.Last();
+  db.Exec("BEGIN EXCLUSIVE; UPDATE Elemento SET Name = 'ajeno'");
+  EXPECT_THROW(table.Refresh(), EUniError);
+  EXPECT_EQ(table.State(), dsBrowse);
+  EXPECT_EQ(table.RecordCount(), 2);
+  EXPECT_EQ(table.FieldByName(L"Name").AsString(), L"viga");
+  db.Exec("COMMIT");
+  table.Refresh();
+  EXPECT_EQ(table.FieldByName(L"Name").AsString(), L"ajeno");
+  EXPECT_EQ(table.RecNo(), 2);
+}
+
 TEST_F(DatabaseErrorsTest, ReadOnlyFileFailsThePost) {
   connection.Disconnect();
   ASSERT_TRUE(SetFileAttributesW(db.Path().c_str(), FILE_ATTRIBUTE_READONLY));
