@@ -142,12 +142,14 @@ bool TVideoImage::ReadFormat() {
 }
 
 int TVideoImage::VideoStart(const UnicodeString& DeviceName, std::uintptr_t ApplicationMainFormHandle) {
+  // The old capture stops first, so its streaming thread cannot count
+  // into the new one's figures.
+  if (VideoSample) VideoStop();
   fSkipCnt = 0;
   fFrameCnt = 0;
   f30FrameTick = 0;
   f30FrameSpan = 0;
   fImageUnpacked = false;
-  if (VideoSample) VideoStop();
   HRESULT created = E_FAIL;
   HRESULT started = E_FAIL;
   try {
