@@ -30,6 +30,26 @@ struct TResidualRegs {
   }
 };
 
+// Per 128-bit lane the packed channels hold the even pixels of 8 pairs in
+// bytes 0..7 and the odd pixels in bytes 8..15; each lane gives 48 output
+// bytes (16 pixels of blue, green, red) in three chunks of 16, each chunk
+// gathered from the three channels by these byte shuffles.
+struct TShuffles {
+  alignas(32) char Masks[3][3][32];
+};
+constexpr TShuffles MakeShuffles() {
+  TShuffles s{};
+  for (int chunk = 0; chunk < 3; ++chunk)
+    for (int j = 0; j < 16; ++j) {
+      const int at = 16 * chunk + j, pixel = at / 3, channel = at % 3;
+      const char source = static_cast<char>((pixel % 2 == 0) ? pixel / 2 : 8 + pixel / 2);
+      for (int c = 0; c < 3; ++c)
+        s.Masks[chunk][c][j] = s.Masks[chunk][c][j + 16] = (c == channel) ? source : static_cast<char>(0x80);
+    }
+  return s;
+}
+constexpr TShuffles kShuffles = MakeShuffles();
+
 // The chroma terms of 16 pixel pairs (16-bit lanes, pair order).
 struct TChroma {
   __m256i BIn, BOut, GIn, GOut, RIn, ROut;
@@ -51,19 +71,9 @@ struct TPlanRegs {
         HcB(_mm256_set1_epi16(p.HcB)), LcB(_mm256_set1_epi16(p.LcB)),
         HcG(_mm256_set1_epi16(p.HcG)), LcG(_mm256_set1_epi16(p.LcG)),
         HcR(_mm256_set1_epi16(p.HcR)), LcR(_mm256_set1_epi16(p.LcR)) {
-    // Per 128-bit lane the packed channels hold the even pixels of 8 pairs
-    // in bytes 0..7 and the odd pixels in bytes 8..15; each lane gives 48
-    // output bytes (16 pixels of blue, green, red) in three chunks.
-    alignas(32) char masks[3][3][32];
     for (int chunk = 0; chunk < 3; ++chunk)
-      for (int j = 0; j < 16; ++j) {
-        const int at = 16 * chunk + j, pixel = at / 3, channel = at % 3;
-        const char source = static_cast<char>((pixel % 2 == 0) ? pixel / 2 : 8 + pixel / 2);
-        for (int c = 0; c < 3; ++c)
-          masks[chunk][c][j] = masks[chunk][c][j + 16] = (c == channel) ? source : static_cast<char>(0x80);
-      }
-    for (int chunk = 0; chunk < 3; ++chunk)
-      for (int c = 0; c < 3; ++c) Shuf[chunk][c] = _mm256_load_si256(reinterpret_cast<const __m256i*>(masks[chunk][c]));
+      for (int c = 0; c < 3; ++c)
+        Shuf[chunk][c] = _mm256_load_si256(reinterpret_cast<const __m256i*>(kShuffles.Masks[chunk][c]));
   }
 
   TChroma Chroma(__m256i u, __m256i v) const {
