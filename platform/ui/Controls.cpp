@@ -133,6 +133,7 @@ TControl* TControl::FromHandle(HWND hwnd) {
 }
 
 void TControl::SetParent(TWinControl* parent) {
+  if (parent) parent = parent->ChildHost();
   if (parent == parent_) return;
   for (TWinControl* p = parent; p; p = p->parent_)
     if (p == this) throw EInvalidOperation(L"A control cannot be its own parent");
@@ -363,6 +364,12 @@ LRESULT TControl::Perform(UINT msg, WPARAM wParam, LPARAM lParam) {
 
 void TControl::Click() {
   if (OnClick) OnClick(this);
+}
+
+void TControl::PaintForRecord(HDC dc, int) {
+  if (handle_ && IsWindowVisible(handle_))
+    SendMessageW(handle_, WM_PRINT, reinterpret_cast<WPARAM>(dc),
+                 PRF_CLIENT | PRF_NONCLIENT | PRF_ERASEBKGND | PRF_CHILDREN);
 }
 
 void TControl::CreateParams(TCreateParams& params) {

@@ -143,6 +143,11 @@ class TControl : public TComponent {
   // Raises OnClick (what a click on the control does).
   virtual void Click();
 
+  // Paints how the control would look for record recNo of the dataset it
+  // shows, at (0, 0) of dc (control grids paint their other rows so). The
+  // default prints the window as it is.
+  virtual void PaintForRecord(HDC dc, int recNo);
+
  protected:
   friend class TWinControl;
   friend LRESULT CALLBACK ControlWindowProc(HWND, UINT, WPARAM, LPARAM);
@@ -238,6 +243,10 @@ class TWinControl : public TControl {
   void EnableAlign();
 
   TMargins& Padding() { return padding_; }
+
+  // The control that children given to this one really go into (a control
+  // grid puts them on its record panel).
+  virtual TWinControl* ChildHost() { return this; }
 
   bool Focused() const;
   void SetFocus();

@@ -59,14 +59,9 @@ void TDateTimePicker::ShowValue() {
   updating_ = false;
 }
 
-TDateTime TDateTimePicker::DateTime() const {
-  if (handle_ && !empty_) {
-    SYSTEMTIME st{};
-    if (SendMessageW(handle_, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&st)) == GDT_VALID)
-      return FromSystemTime(st);
-  }
-  return value_;
-}
+// The picker tells of every change (DTN_DATETIMECHANGE): value_ is
+// always what it shows.
+TDateTime TDateTimePicker::DateTime() const { return value_; }
 
 void TDateTimePicker::SetDateTime(TDateTime value) {
   value_ = value;

@@ -95,21 +95,13 @@ LRESULT TLabel::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_ERASEBKGND:
       return 1;
+    case WM_PRINTCLIENT:
+      Paint(reinterpret_cast<HDC>(wParam));
+      return 0;
     case WM_PAINT: {
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(handle_, &ps);
-      RECT r;
-      GetClientRect(handle_, &r);
-      TControl* back = transparent_ && Parent() ? static_cast<TControl*>(Parent()) : this;
-      HBRUSH brush = CreateSolidBrush(ColorToRGB(back->Color()));
-      FillRect(dc, &r, brush);
-      DeleteObject(brush);
-      HGDIOBJ old = SelectObject(dc, Font().Handle());
-      SetBkMode(dc, TRANSPARENT);
-      SetTextColor(dc, ColorToRGB(Enabled() ? Font().Color() : clGrayText));
-      const UnicodeString text = Caption();
-      DrawTextW(dc, text.c_str(), -1, &r, DrawFlags());
-      SelectObject(dc, old);
+      Paint(dc);
       EndPaint(handle_, &ps);
       return 0;
     }
@@ -119,4 +111,21 @@ LRESULT TLabel::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       break;
   }
   return TControl::WndProc(msg, wParam, lParam);
+}
+
+void TLabel::Paint(HDC dc) { PaintText(dc, Caption()); }
+
+// Fills with the background (the parent's colour when transparent) and
+// draws text as the label's settings say, over the label's whole area.
+void TLabel::PaintText(HDC dc, const UnicodeString& text) {
+  RECT r{0, 0, Width(), Height()};
+  TControl* back = transparent_ && Parent() ? static_cast<TControl*>(Parent()) : this;
+  HBRUSH brush = CreateSolidBrush(ColorToRGB(back->Color()));
+  FillRect(dc, &r, brush);
+  DeleteObject(brush);
+  HGDIOBJ old = SelectObject(dc, Font().Handle());
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, ColorToRGB(Enabled() ? Font().Color() : clGrayText));
+  DrawTextW(dc, text.c_str(), -1, &r, DrawFlags());
+  SelectObject(dc, old);
 }

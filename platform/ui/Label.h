@@ -27,6 +27,9 @@ class TLabel : public TControl {
  protected:
   LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
   void FontChanged() override;
+  // Paints the caption (data-aware texts paint a record's value).
+  void Paint(HDC dc);
+  void PaintText(HDC dc, const UnicodeString& text);
 
  private:
   void AdjustSize();

@@ -1,0 +1,317 @@
+// Data-aware controls against in-memory tables: what they show, how the
+// user's input reaches the field (edit mode first), lookups by key,
+// pictures in and out of a blob field, the navigator and the control grid.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "UiFixture.h"
+#include "data/DataSource.h"
+#include "data/VirtualTable.h"
+#include "rtl/Files.h"
+#include "ui/DBComboBox.h"
+#include "ui/DBCtrlGrid.h"
+#include "ui/DBDateTimePicker.h"
+#include "ui/DBEdit.h"
+#include "ui/DBImage.h"
+#include "ui/DBNavigator.h"
+
+#include <commctrl.h>
+
+namespace {
+
+// The user replaces an editor's text by typing, key by key.
+void TypeKeys(HWND editor, const wchar_t* text) {
+  SendMessageW(editor, EM_SETSEL, 0, -1);
+  for (const wchar_t* c = text; *c; ++c) SendMessageW(editor, WM_CHAR, *c, 1);
+}
+
+// The user types text into an editor, then the focus leaves it.
+void Type(TWinControl* editor, TWinControl* parent, const wchar_t* text) {
+  TypeKeys(editor->Handle(), text);
+  SendMessageW(parent->Handle(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(editor->Handle()), EN_KILLFOCUS),
+               reinterpret_cast<LPARAM>(editor->Handle()));
+}
+
+// The user picks item index of a combo box.
+void Pick(TComboBox* combo, TWinControl* parent, int index) {
+  SendMessageW(combo->Handle(), CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+  SendMessageW(parent->Handle(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(combo->Handle()), CBN_SELCHANGE),
+               reinterpret_cast<LPARAM>(combo->Handle()));
+}
+
+struct DataAware : ::testing::Test, FormFixture {
+  DataAware() {
+    elements.AddFieldDef(L"Guid", ftString, 40);
+    elements.AddFieldDef(L"Descripcion", ftString, 300);
+    elements.AddFieldDef(L"Material", ftInteger);
+    elements.AddFieldDef(L"Fecha_Urgencia", ftDateTime);
+    elements.AddFieldDef(L"Imagen", ftBlob);
+    elements.AppendRecord({UnicodeString(L"G1"), UnicodeString(L"Pilar P1"), std::int64_t{1}});
+    elements.AppendRecord({UnicodeString(L"G2"), TFieldValue{}, TFieldValue{},
+                           UnicodeString(L"2024-05-17 00:00:00")});
+    elements.Open();
+    materials.AddFieldDef(L"ID_Material", ftInteger);
+    materials.AddFieldDef(L"Descripcion_Material", ftString, 20);
+    int id = 1;
+    for (const wchar_t* name : {L"Hormigón", L"Metálico", L"Madera", L"Mampostería", L"Otro"})
+      materials.AppendRecord({std::int64_t{id++}, UnicodeString(name)});
+    materials.Open();
+  }
+  ~DataAware() override {
+    form.reset();  // controls go before the data they show
+  }
+  template <typename Control>
+  Control* Bound(const wchar_t* field) {
+    auto* control = new Control(form.get());
+    control->SetParent(form.get());
+    control->SetDataSource(&elementSource);
+    control->SetDataField(field);
+    return control;
+  }
+  TVirtualTable elements;
+  TDataSource elementSource{&elements};
+  TVirtualTable materials;
+  TDataSource materialSource{&materials};
+};
+
+TEST_F(DataAware, EditShowsTheFieldAndTypingGoesThroughEditMode) {
+  auto* edit = Bound<TDBEdit>(L"Descripcion");
+  EXPECT_EQ(edit->Text(), L"Pilar P1");
+  EXPECT_EQ(elements.State(), dsBrowse);
+
+  Type(edit, form.get(), L"Pilar P1 fisurado");
+  EXPECT_EQ(elements.State(), dsEdit);
+  EXPECT_EQ(elements.FieldByName(L"Descripcion").AsString(), L"Pilar P1 fisurado");
+  elements.Post();
+  elements.Next();
+  EXPECT_EQ(edit->Text(), L"");
+  elements.First();
+  EXPECT_EQ(edit->Text(), L"Pilar P1 fisurado");
+}
+
+TEST_F(DataAware, PendingTextIsWrittenWhenTheDatasetPosts) {
+  auto* memo = Bound<TDBMemo>(L"Descripcion");
+  TypeKeys(memo->Handle(), L"Notas\rsegunda línea");  // focus still there
+  EXPECT_EQ(elements.State(), dsEdit);
+  elements.Post();
+  EXPECT_EQ(elements.FieldByName(L"Descripcion").AsString(), L"Notas\r\nsegunda línea");
+}
+
+TEST_F(DataAware, TypingIsRefusedWhereTheDatasetMayNotEdit) {
+  auto* edit = Bound<TDBEdit>(L"Descripcion");
+  elementSource.AutoEdit = false;
+  TypeKeys(edit->Handle(), L"otra cosa");
+  EXPECT_EQ(elements.State(), dsBrowse);
+  EXPECT_EQ(edit->Text(), L"Pilar P1");
+  EXPECT_EQ(elements.FieldByName(L"Descripcion").AsString(), L"Pilar P1");
+}
+
+TEST_F(DataAware, BadNumberIsReportedAndLosesNothing) {
+  auto* edit = Bound<TDBEdit>(L"Material");
+  Type(edit, form.get(), L"tres");
+  ASSERT_EQ(seam.messages.size(), 1u);
+  EXPECT_NE(seam.messages[0].Text.find(L"tres"), UnicodeString::npos);
+  EXPECT_EQ(elements.FieldByName(L"Material").AsInteger(), 1);
+}
+
+TEST_F(DataAware, TextFollowsTheCurrentRecord) {
+  auto* text = Bound<TDBText>(L"Guid");
+  EXPECT_EQ(text->Caption(), L"G1");
+  elements.Next();
+  EXPECT_EQ(text->Caption(), L"G2");
+  elements.Close();
+  EXPECT_EQ(text->Caption(), L"");
+}
+
+TEST_F(DataAware, LookupShowsTheListTextOfTheKeyAndStoresTheChosenKey) {
+  auto* lookup = Bound<TDBLookupComboBox>(L"Material");
+  lookup->SetListSource(&materialSource);
+  lookup->SetKeyField(L"ID_Material");
+  lookup->SetListField(L"Descripcion_Material");
+  lookup->SetDropDownRows(20);
+  EXPECT_EQ(lookup->Items().Count(), 5);
+  EXPECT_EQ(lookup->Text(), L"Hormigón");
+
+  elements.Next();  // Material is null
+  EXPECT_EQ(lookup->ItemIndex(), -1);
+  Pick(lookup, form.get(), 4);
+  EXPECT_EQ(elements.State(), dsEdit);
+  EXPECT_EQ(elements.FieldByName(L"Material").AsInteger(), 5);
+  elements.Post();
+
+  // A key no list record has shows as nothing.
+  elements.Edit();
+  elements.FieldByName(L"Material").SetAsInteger(9);
+  EXPECT_EQ(lookup->ItemIndex(), -1);
+  EXPECT_EQ(lookup->Text(), L"");
+  // The list dataset moving does not disturb the choice.
+  elements.FieldByName(L"Material").SetAsInteger(2);
+  materials.Last();
+  EXPECT_EQ(lookup->Text(), L"Metálico");
+}
+
+TEST_F(DataAware, ComboBoxStoresChoicesAndTypedText) {
+  auto* combo = Bound<TDBComboBox>(L"Descripcion");
+  combo->Items().Add(L"Sí");
+  combo->Items().Add(L"No");
+  Pick(combo, form.get(), 1);
+  EXPECT_EQ(elements.FieldByName(L"Descripcion").AsString(), L"No");
+  elements.Post();
+  // Typed text that is no choice is stored as typed.
+  HWND edit = GetWindow(combo->Handle(), GW_CHILD);
+  ASSERT_TRUE(edit);
+  TypeKeys(edit, L"Parcialmente");
+  elements.Post();
+  EXPECT_EQ(elements.FieldByName(L"Descripcion").AsString(), L"Parcialmente");
+}
+
+TEST_F(DataAware, DatePickerIsEmptyForNullAndWritesThePickedDay) {
+  auto* picker = Bound<TwwDBDateTimePicker>(L"Fecha_Urgencia");
+  EXPECT_TRUE(picker->Empty());
+  elements.Next();
+  EXPECT_FALSE(picker->Empty());
+  EXPECT_EQ(DateToIsoText(picker->DateTime()), L"2024-05-17");
+
+  NMDATETIMECHANGE change{};
+  change.nmhdr.hwndFrom = picker->Handle();
+  change.nmhdr.code = DTN_DATETIMECHANGE;
+  change.dwFlags = GDT_VALID;
+  change.st.wYear = 2025;
+  change.st.wMonth = 1;
+  change.st.wDay = 31;
+  SendMessageW(form->Handle(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&change));
+  EXPECT_EQ(elements.State(), dsEdit);
+  EXPECT_EQ(DateToIsoText(elements.FieldByName(L"Fecha_Urgencia").AsDateTime()), L"2025-01-31");
+}
+
+// A small picture of known pixels, written as a BMP file.
+UnicodeString WritePicture(int width, int height) {
+  TBitmap bitmap;
+  bitmap.SetSize(width, height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) bitmap.ScanLine(y)[x * 3 + 2] = static_cast<std::uint8_t>(x * 10 + y);
+  const UnicodeString path = TPath::GetTempPath() + L"ui-dbimage-test.bmp";
+  bitmap.SaveToFile(path);
+  return path;
+}
+
+TEST_F(DataAware, ImageCarriesABitmapIntoTheBlobFieldAndBack) {
+  auto* image = Bound<TDBImage>(L"Imagen");
+  image->SetStretch(true);
+  image->SetProportional(true);
+  EXPECT_TRUE(image->Picture().Empty());
+
+  const UnicodeString path = WritePicture(8, 5);
+  image->Picture().LoadFromFile(path);
+  EXPECT_EQ(elements.State(), dsEdit);
+  elements.Post();
+  TMemoryStream file;
+  file.LoadFromFile(path);
+  EXPECT_EQ(elements.FieldByName(L"Imagen").AsBytes(), file.Bytes());
+
+  elements.Next();
+  EXPECT_TRUE(image->Picture().Empty());
+  elements.First();
+  EXPECT_EQ(image->Picture().Bitmap().Width(), 8);
+  EXPECT_EQ(image->Picture().Bitmap().Height(), 5);
+
+  // Bytes that are no picture show as none.
+  elements.Edit();
+  elements.FieldByName(L"Imagen").SetAsBytes({1, 2, 3});
+  EXPECT_TRUE(image->Picture().Empty());
+  EXPECT_TRUE(seam.messages.empty());
+  DeleteFileW(path.c_str());
+}
+
+TEST_F(DataAware, NavigatorActsUnlessBeforeActionAborts) {
+  auto* navigator = new TDBNavigator(form.get());
+  navigator->SetParent(form.get());
+  navigator->SetDataSource(&elementSource);
+  navigator->SetVisibleButtons(NavBit(nbInsert) | NavBit(nbDelete) | NavBit(nbPost) | NavBit(nbCancel));
+  navigator->ConfirmDelete = false;
+  std::vector<TNavigateBtn> asked;
+  navigator->BeforeAction = [&](TObject*, TNavigateBtn button) {
+    asked.push_back(button);
+    if (button == nbDelete) throw EAbort();
+  };
+  EXPECT_FALSE(navigator->ButtonEnabled(nbPost));
+  SendMessageW(navigator->Button(nbDelete)->Handle(), BM_CLICK, 0, 0);
+  EXPECT_EQ(elements.RecordCount(), 2);
+  EXPECT_TRUE(seam.messages.empty());
+
+  elements.Edit();
+  EXPECT_TRUE(navigator->ButtonEnabled(nbPost));
+  EXPECT_FALSE(navigator->ButtonEnabled(nbDelete));
+  elements.FieldByName(L"Descripcion").SetAsString(L"cambiado");
+  SendMessageW(navigator->Button(nbCancel)->Handle(), BM_CLICK, 0, 0);
+  EXPECT_EQ(elements.State(), dsBrowse);
+  EXPECT_EQ(elements.FieldByName(L"Descripcion").AsString(), L"Pilar P1");
+  EXPECT_EQ(asked, (std::vector<TNavigateBtn>{nbDelete, nbCancel}));
+  EXPECT_EQ(navigator->Button(nbFirst), nullptr);
+
+  // With its own confirmation, the answer decides.
+  navigator->BeforeAction = nullptr;
+  navigator->ConfirmDelete = true;
+  seam.answers = {mrCancel, mrOk};
+  navigator->BtnClick(nbDelete);
+  EXPECT_EQ(elements.RecordCount(), 2);
+  navigator->BtnClick(nbDelete);
+  EXPECT_EQ(elements.RecordCount(), 1);
+}
+
+TEST_F(DataAware, ControlGridHasOnePanelPerRowAndFollowsTheRecord) {
+  auto* grid = new TDBCtrlGrid(form.get());
+  grid->SetParent(form.get());
+  grid->SetPanelWidth(520);
+  grid->SetPanelHeight(257);
+  grid->SetDataSource(&elementSource);
+  auto* text = new TDBText(form.get());
+  text->SetParent(grid);  // lands on the record panel
+  text->SetDataSource(&elementSource);
+  text->SetDataField(L"Guid");
+  EXPECT_EQ(text->Parent(), grid->Panel());
+
+  grid->SetRowCount(elements.RecordCount());
+  EXPECT_EQ(grid->Height(), 2 * 257);
+  grid->SetRowCount(0);
+  EXPECT_EQ(grid->RowCount(), 1);
+  EXPECT_EQ(grid->Height(), 257);
+  grid->SetRowCount(2);
+
+  elements.Last();
+  EXPECT_EQ(grid->PanelIndex(), 1);
+  EXPECT_EQ(grid->Panel()->Top(), 257);
+  // A click on the first panel makes the first record current.
+  SendMessageW(grid->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+  EXPECT_EQ(elements.RecNo(), 1);
+  EXPECT_EQ(grid->Panel()->Top(), 0);
+  EXPECT_EQ(text->Caption(), L"G1");
+
+  // The other record's panel is painted with its own values.
+  int painted = -1;
+  grid->OnPaintPanel = [&](TDBCtrlGrid*, int index) { painted = index; };
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, grid->Width(), grid->Height());
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  SendMessageW(grid->Handle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  EXPECT_EQ(painted, 1);
+
+  // Ctrl+Delete on the grid deletes the current record at once.
+  BYTE keys[256];
+  GetKeyboardState(keys);
+  keys[VK_CONTROL] = 0x80;
+  SetKeyboardState(keys);
+  SendMessageW(grid->Handle(), WM_KEYDOWN, VK_DELETE, 0);
+  keys[VK_CONTROL] = 0;
+  SetKeyboardState(keys);
+  EXPECT_EQ(elements.RecordCount(), 1);
+  EXPECT_EQ(text->Caption(), L"G2");
+}
+
+}  // namespace
