@@ -527,10 +527,20 @@ void TWinControl::CreateHandle() {
   Realign();
 }
 
+// One DestroyWindow takes the whole window tree; every control in it
+// reads back the state its window kept first.
 void TWinControl::DestroyHandle() {
   if (!handle_) return;
-  for (TControl* child : controls_) child->HandleDestroying();
+  NotifyHandleDestroying(*this);
   TControl::DestroyHandle();
+}
+
+void TWinControl::NotifyHandleDestroying(TWinControl& control) {
+  for (TControl* child : control.controls_) {
+    if (!child->handle_) continue;
+    if (auto* container = dynamic_cast<TWinControl*>(child)) NotifyHandleDestroying(*container);
+    child->HandleDestroying();
+  }
 }
 
 void TWinControl::Resized() {

@@ -274,6 +274,7 @@ class TWinControl : public TControl {
 
  private:
   void AlignControls();
+  static void NotifyHandleDestroying(TWinControl& control);
   std::vector<TControl*> controls_;
   TMargins padding_{0, 0, 0, 0};
   int alignDisabled_ = 0;
