@@ -691,7 +691,15 @@ void TWinControl::AlignControls() {
                                   area.Bottom - m.Bottom)});
   }
   for (TControl* c : controls_) {
-    if (c->align_ != alNone || (c->anchorParentWidth_ == 0 && c->anchorParentHeight_ == 0)) continue;
+    if (c->align_ != alNone) continue;
+    if (c->anchorParentWidth_ == 0 && c->anchorParentHeight_ == 0) {
+      // Placed while this control had no size yet: the distances count
+      // from the first real size.
+      c->anchorBounds_ = c->BoundsRect();
+      c->anchorParentWidth_ = clientWidth;
+      c->anchorParentHeight_ = clientHeight;
+      continue;
+    }
     const TRect& a = c->anchorBounds_;
     TRect b = c->BoundsRect();
     const int dx = clientWidth - c->anchorParentWidth_;
