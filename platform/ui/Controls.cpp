@@ -715,10 +715,10 @@ void TWinControl::AlignControls() {
     placements.push_back({c, b});
   }
 
-  // Move every window in one batch, then let resized children lay out
-  // their own children.
+  // Move every window that changed in one batch, then let resized
+  // children lay out their own children.
+  std::vector<TControl*> moved;
   std::vector<TControl*> resized;
-  int windows = 0;
   for (Placement& p : placements) {
     TRect& b = p.bounds;
     b.Right = std::max(b.Right, b.Left);
@@ -729,27 +729,18 @@ void TWinControl::AlignControls() {
     p.control->top_ = b.Top;
     p.control->width_ = b.Width();
     p.control->height_ = b.Height();
-    if (p.control->handle_) ++windows;
+    if (p.control->handle_) moved.push_back(p.control);
   }
-  if (windows > 0) {
-    HDWP batch = BeginDeferWindowPos(windows);
-    for (Placement& p : placements) {
-      TControl* c = p.control;
-      if (!c->handle_ || !batch) continue;
-      RECT current;
-      GetWindowRect(c->handle_, &current);
-      MapWindowPoints(HWND_DESKTOP, handle_, reinterpret_cast<POINT*>(&current), 2);
-      if (current.left == c->left_ && current.top == c->top_ && current.right - current.left == c->width_ &&
-          current.bottom - current.top == c->WindowHeight(c->height_))
-        continue;
+  if (!moved.empty()) {
+    HDWP batch = BeginDeferWindowPos(static_cast<int>(moved.size()));
+    for (TControl* c : moved) {
       c->settingBounds_ = true;
-      batch = DeferWindowPos(batch, c->handle_, nullptr, c->left_, c->top_, c->width_,
-                             c->WindowHeight(c->height_), SWP_NOZORDER | SWP_NOACTIVATE);
-      c->settingBounds_ = false;
+      if (batch)
+        batch = DeferWindowPos(batch, c->handle_, nullptr, c->left_, c->top_, c->width_,
+                               c->WindowHeight(c->height_), SWP_NOZORDER | SWP_NOACTIVATE);
     }
-    for (Placement& p : placements) p.control->settingBounds_ = true;
     if (batch) EndDeferWindowPos(batch);
-    for (Placement& p : placements) p.control->settingBounds_ = false;
+    for (TControl* c : moved) c->settingBounds_ = false;
   }
   for (TControl* c : resized) c->Resized();
 }
