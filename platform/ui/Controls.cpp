@@ -152,7 +152,7 @@ void TControl::SetParent(TWinControl* parent) {
     ::SetParent(handle_, parent->handle_);
   } else if (handle_) {
     DestroyHandle();
-  } else if (parent->handle_) {
+  } else if (parent->handle_ && visible_) {
     CreateHandle();
   }
   CaptureAnchors();
@@ -277,6 +277,7 @@ void TControl::SetVisible(bool visible) {
   if (visible == visible_) return;
   visible_ = visible;
   if (handle_) ShowWindow(handle_, visible ? SW_SHOWNA : SW_HIDE);
+  else if (visible && parent_ && parent_->handle_) CreateHandle();
   if (parent_ && align_ != alNone) parent_->Realign();
 }
 
@@ -521,8 +522,11 @@ void TWinControl::CreateHandle() {
   if (handle_) return;
   TControl::CreateHandle();
   if (!handle_) return;
+  // Hidden children (pages not on show, say) get their windows when they
+  // are first shown, or when code asks for their handle.
   DisableAlign();
-  for (TControl* child : std::vector<TControl*>(controls_)) child->CreateHandle();
+  for (TControl* child : std::vector<TControl*>(controls_))
+    if (child->visible_) child->CreateHandle();
   EnableAlign();
   Realign();
 }
