@@ -87,3 +87,22 @@ std::unique_ptr<TBitmap> GlifoGuardar() {
     return true;
   });
 }
+
+std::unique_ptr<TBitmap> GlifoApagado(const TBitmap& glyph) {
+  auto faded = std::make_unique<TBitmap>();
+  faded->Assign(glyph);
+  const std::uint32_t face = ColorToRGB(clBtnFace);
+  const int faceGrey = ((face & 0xFF) + ((face >> 8) & 0xFF) + ((face >> 16) & 0xFF)) / 3;
+  for (int y = 0; y < faded->Height(); ++y) {
+    std::uint8_t* row = faded->ScanLine(y);
+    for (int x = 0; x < faded->Width(); ++x) {
+      std::uint8_t* p = row + 3 * x;
+      if (p[0] == ((face >> 16) & 0xFF) && p[1] == ((face >> 8) & 0xFF) && p[2] == (face & 0xFF)) continue;
+      // Grey of the same lightness, drawn two thirds of the way to the face.
+      const int grey = (p[0] + p[1] + p[2]) / 3;
+      const auto value = static_cast<std::uint8_t>((grey + 2 * faceGrey) / 3);
+      p[0] = p[1] = p[2] = value;
+    }
+  }
+  return faded;
+}

@@ -38,8 +38,7 @@ TCamaraFormulario::~TCamaraFormulario() {
   // No capture can run here (closing is refused while one does); the frame
   // source goes first, so no frame reaches a half-destroyed window.
   fVideoImage.reset();
-  for (TBitBtn* button : {BitBtn_Start, BitBtn_Stop, BitBtn_Properties, BitBtn_StreamProp, BitBtn_SaveBMP})
-    if (button) button->SetGlyph(nullptr);
+  for (TGlifosBoton& g : glifos_) g.Boton->SetGlyph(nullptr);
 }
 
 // The window as designed: 784 x 507 client pixels at 96 dpi, centred.
@@ -55,11 +54,6 @@ void TCamaraFormulario::BuildControls() {
   SetClientWidth(784);
   SetClientHeight(507);
 
-  glyphStart_ = GlifoIniciar();
-  glyphStop_ = GlifoParar();
-  glyphProperties_ = GlifoPropiedades();
-  glyphSave_ = GlifoGuardar();
-
   // Siblings are made in their tab order.
   PaintBoxCamara = Place<TPaintBox>(this, this, L"PaintBoxCamara", 64, 96, 105, 105);
 
@@ -73,21 +67,22 @@ void TCamaraFormulario::BuildControls() {
   ComboBox1->SetStyle(csDropDownList);
 
   auto button = [this](const wchar_t* name, int left, int top, int width, const wchar_t* caption,
-                       const TBitmap& glyph, void (TCamaraFormulario::*handler)(TObject*)) {
+                       std::unique_ptr<TBitmap> glyph, void (TCamaraFormulario::*handler)(TObject*)) {
     auto* b = Place<TBitBtn>(this, Panel1, name, left, top, width, 33);
     b->SetCaption(caption);
-    b->SetGlyph(&glyph);
-    b->SetEnabled(false);
+    auto faded = GlifoApagado(*glyph);
+    glifos_.push_back({b, std::move(glyph), std::move(faded)});
+    Habilita(b, false);
     b->OnClick = [this, handler](TObject* sender) { (this->*handler)(sender); };
     return b;
   };
-  BitBtn_Start = button(L"BitBtn_Start", 232, 10, 113, L"Iniciar", *glyphStart_,
+  BitBtn_Start = button(L"BitBtn_Start", 232, 10, 113, L"Iniciar", GlifoIniciar(),
                         &TCamaraFormulario::BitBtn_StartClick);
-  BitBtn_Stop = button(L"BitBtn_Stop", 352, 10, 113, L"Parar", *glyphStop_, &TCamaraFormulario::BitBtn_StopClick);
-  BitBtn_Properties = button(L"BitBtn_Properties", 472, 49, 121, L"Camera options", *glyphProperties_,
+  BitBtn_Stop = button(L"BitBtn_Stop", 352, 10, 113, L"Parar", GlifoParar(), &TCamaraFormulario::BitBtn_StopClick);
+  BitBtn_Properties = button(L"BitBtn_Properties", 472, 49, 121, L"Camera options", GlifoPropiedades(),
                              &TCamaraFormulario::BitBtn_PropertiesClick);
   BitBtn_Properties->SetVisible(false);
-  BitBtn_StreamProp = button(L"BitBtn_StreamProp", 599, 49, 121, L"Video options", *glyphProperties_,
+  BitBtn_StreamProp = button(L"BitBtn_StreamProp", 599, 49, 121, L"Video options", GlifoPropiedades(),
                              &TCamaraFormulario::BitBtn_StreamPropClick);
   BitBtn_StreamProp->SetVisible(false);
 
@@ -98,7 +93,7 @@ void TCamaraFormulario::BuildControls() {
   CheckBox_Mirror->SetCaption(L"Flip image horizontally");
   CheckBox_Mirror->SetVisible(false);
 
-  BitBtn_SaveBMP = button(L"BitBtn_SaveBMP", 471, 10, 249, L"Guardar imagen actual", *glyphSave_,
+  BitBtn_SaveBMP = button(L"BitBtn_SaveBMP", 471, 10, 249, L"Guardar imagen actual", GlifoGuardar(),
                           &TCamaraFormulario::BitBtn_SaveBMPClick);
 
   Panel2 = Place<TPanel>(this, this, L"Panel2", 0, 466, 784, 41);
@@ -134,7 +129,7 @@ void TCamaraFormulario::FormActivate(TObject*) {
   if (devices.Count() > 0) {
     ComboBox1->Items().Assign(devices);
     ComboBox1->SetItemIndex(0);
-    BitBtn_Start->SetEnabled(true);
+    Habilita(BitBtn_Start, true);
     return;
   }
   SetCaption(L"Camara  [No hay dispositivos de video]");
@@ -158,7 +153,7 @@ void TCamaraFormulario::FormClose(TObject* Sender, TCloseAction&) {
 
 void TCamaraFormulario::BitBtn_StartClick(TObject*) {
   Screen->SetCursor(crHourGlass);
-  BitBtn_Start->SetEnabled(false);
+  Habilita(BitBtn_Start, false);
   // Lets the disabled button repaint before the graph is built.
   Application->ProcessMessages();
 
@@ -181,10 +176,10 @@ void TCamaraFormulario::BitBtn_StartClick(TObject*) {
     MessageDlg(L"No se puede iniciar la c\u00e1mara \"" + device + L"\".", mtError, mbOK);
     return;
   }
-  BitBtn_Stop->SetEnabled(true);
-  BitBtn_Properties->SetEnabled(true);
-  BitBtn_StreamProp->SetEnabled(true);
-  BitBtn_SaveBMP->SetEnabled(true);
+  Habilita(BitBtn_Stop, true);
+  Habilita(BitBtn_Properties, true);
+  Habilita(BitBtn_StreamProp, true);
+  Habilita(BitBtn_SaveBMP, true);
   EnProceso = true;
 }
 
@@ -195,11 +190,17 @@ void TCamaraFormulario::BitBtn_StopClick(TObject*) {
 }
 
 void TCamaraFormulario::ShowIdleButtons() {
-  BitBtn_Start->SetEnabled(true);
-  BitBtn_Stop->SetEnabled(false);
-  BitBtn_Properties->SetEnabled(false);
-  BitBtn_StreamProp->SetEnabled(false);
-  BitBtn_SaveBMP->SetEnabled(false);
+  Habilita(BitBtn_Start, true);
+  Habilita(BitBtn_Stop, false);
+  Habilita(BitBtn_Properties, false);
+  Habilita(BitBtn_StreamProp, false);
+  Habilita(BitBtn_SaveBMP, false);
+}
+
+void TCamaraFormulario::Habilita(TBitBtn* button, bool enabled) {
+  button->SetEnabled(enabled);
+  for (const TGlifosBoton& g : glifos_)
+    if (g.Boton == button) button->SetGlyph(enabled ? g.Normal.get() : g.Apagado.get());
 }
 
 void TCamaraFormulario::BitBtn_SaveBMPClick(TObject*) {

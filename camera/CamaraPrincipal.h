@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "camera/CaptureGraph.h"
 #include "camera/VFrames.h"
@@ -80,12 +81,20 @@ class TCamaraFormulario : public TForm {
   void BuildControls();
   // Puts the buttons in the Ready/Stopped state (Start only).
   void ShowIdleButtons();
+  // Enables or disables a button, with the glyph that goes with it.
+  void Habilita(TBitBtn* button, bool enabled);
 
   TCaptureBackend backend_;
   bool fActivated = false;
   std::unique_ptr<TVideoImage, TFreeDeleter> fVideoImage;
   std::unique_ptr<TBitmap> fVideoBitmap;
   bool EnProceso = false;
-  // Pictures on the buttons; they outlive the buttons' windows.
-  std::unique_ptr<TBitmap> glyphStart_, glyphStop_, glyphProperties_, glyphSave_;
+  // Pictures of each button, enabled and disabled; they outlive the
+  // buttons' windows.
+  struct TGlifosBoton {
+    TBitBtn* Boton;
+    std::unique_ptr<TBitmap> Normal;
+    std::unique_ptr<TBitmap> Apagado;
+  };
+  std::vector<TGlifosBoton> glifos_;
 };

@@ -283,11 +283,14 @@ TEST_F(CameraWindow, StartAndStopSwitchTheButtons) {
     EXPECT_EQ(Screen->Cursor(), crDefault);
   };
   expect({"ready", false, true, false});
+  const TGraphic* enabledLook = form->BitBtn_Start->Glyph();
   Start(64, 48);
   expect({"running", true, false, true});
+  EXPECT_NE(form->BitBtn_Start->Glyph(), enabledLook) << "a disabled button shows its faded glyph";
   EXPECT_EQ(script.State, PS_Running);
   form->BitBtn_StopClick(form.get());
   expect({"stopped", false, true, false});
+  EXPECT_EQ(form->BitBtn_Start->Glyph(), enabledLook);
   EXPECT_EQ(script.Destroyed, 1);
   Start(64, 48);
   expect({"running again", true, false, true});
