@@ -61,6 +61,19 @@ TEST_F(Vistelo, VersionIsOneOnEveryCall) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(library_->VersionCamara(), 1);
 }
 
+TEST_F(Vistelo, ANullPathShowsNoWindow) {
+  unsigned char result = 0xFF;
+  bool windowSeen = false;
+  script.Run([&] {
+    result = library_->MuestraCamara(nullptr);
+    windowSeen = FindCameraWindow() != nullptr;
+  });
+  EXPECT_EQ(result, 0);
+  EXPECT_FALSE(windowSeen);
+  EXPECT_TRUE(script.Failures().empty());
+  EXPECT_TRUE(Boxes().empty());
+}
+
 // What each capture format must give in the saved picture.
 struct FormatCase {
   const char* format;  // for the virtual camera: "FOURCC WIDTHxHEIGHT"
