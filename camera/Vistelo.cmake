@@ -12,6 +12,9 @@ add_library(Vistelo SHARED
   ${CMAKE_CURRENT_LIST_DIR}/Vistelo.rc
   ${CMAKE_CURRENT_LIST_DIR}/Vistelo.def)
 set_target_properties(Vistelo PROPERTIES PREFIX "" OUTPUT_NAME Vistelo)
+# velkaro.dll carries it and writes it out on every use: no symbols outside
+# debug builds.
+target_link_options(Vistelo PRIVATE $<$<NOT:$<CONFIG:Debug>>:-s>)
 target_link_libraries(Vistelo PRIVATE camara_ventana
   strmiids uuid ole32 oleaut32 winmm comctl32 comdlg32 gdi32 user32 kernel32)
 
