@@ -201,4 +201,30 @@ TEST_F(Vistelo, ClosedWithoutSavingReturnsZeroAndTheOldPictureIsGone) {
   }
 }
 
+TEST_F(Vistelo, ThePathIsReadInTheAnsiCodePage) {
+  const std::wstring folder = scratch.MakeFolder(L"Fotograf\u00edas");
+  path = folder + L"\\a.bmp";
+  BOOL lossy = FALSE;
+  char narrow[MAX_PATH] = {};
+  WideCharToMultiByte(CP_ACP, 0, path.c_str(), -1, narrow, MAX_PATH, nullptr, &lossy);
+  if (lossy) GTEST_SKIP() << "the ANSI code page has no \u00ed";
+  WriteFileBytes(path, "picture of an earlier call");
+  script.Add("window ready", [](HWND w) { return w && WindowReady(w); });
+  script.Add("start", [](HWND w) { return ClickWhenEnabled(w, L"Iniciar"); });
+  script.Add("save", [&](HWND w) {
+    EXPECT_TRUE(ClickWhenEnabled(w, L"Guardar imagen actual"));
+    return ReadSavedBmp(path).Valid();
+  });
+  script.Add("stop", [](HWND w) { return ClickWhenEnabled(w, L"Parar"); });
+  script.Add("close", [](HWND w) {
+    PostMessageW(w, WM_CLOSE, 0, 0);
+    return true;
+  });
+  unsigned char result = 0xFF;
+  script.Run([&] { result = library_->MuestraCamara(narrow); });
+  EXPECT_TRUE(script.Failures().empty()) << script.Failures().front();
+  EXPECT_EQ(result, 1);
+  EXPECT_TRUE(ReadSavedBmp(path).Valid()) << "the picture is where the caller looks for it";
+}
+
 }  // namespace
