@@ -65,7 +65,9 @@ void Check(int rc, sqlite3* db, const char* what) {
 
 // A database with the inspection tables and `count` elements, each with two
 // pathology photographs and one crack witness.
-void CreateDatabase(const std::string& path, int count) {
+// With indexed, the Guid columns get indexes (the inspection file has
+// none): SQLite then does little work and the layer's own cost shows.
+void CreateDatabase(const std::string& path, int count, bool indexed) {
   DeleteFileA(path.c_str());
   sqlite3* db = nullptr;
   Check(sqlite3_open(path.c_str(), &db), db, "open");
@@ -119,6 +121,12 @@ void CreateDatabase(const std::string& path, int count) {
   sqlite3_finalize(picture);
   sqlite3_finalize(crack);
   Check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
+  if (indexed)
+    Check(sqlite3_exec(db,
+                       "CREATE INDEX ElementoGuid ON Elemento(Guid); CREATE INDEX ImagenGuid ON Imagen(Guid);"
+                       "CREATE INDEX FisuracionGuid ON Fisuracion(Guid);",
+                       nullptr, nullptr, nullptr),
+          db, "index");
   sqlite3_close(db);
 }
 
@@ -279,36 +287,45 @@ int main(int argc, char** argv) {
   const UnicodeString folder = argc > 1 ? Utf8ToUnicode(argv[1]) + L"\\" : TPath::GetTempPath();
   const std::string layerPath = UnicodeToUtf8(folder + L"bench-layer.db");
   const std::string rawPath = UnicodeToUtf8(folder + L"bench-raw.db");
-  std::printf("Preparing two databases of %d elements (%d columns in Elemento)...\n", kSelections,
-              12 + kItemColumns);
-  CreateDatabase(layerPath, kSelections);
-  CreateDatabase(rawPath, kSelections);
+  std::printf("Preparing databases of %d elements (%d columns in Elemento)...\n", kSelections, 12 + kItemColumns);
 
   // Existing elements: three rounds, the two sides taking turns; the best
   // time of each counts (the machine's other work only ever adds time).
   // New elements: one round, each insert waiting for the disk.
   constexpr int kRounds = 3;
   double layerExisting = 1e9, rawExisting = 1e9, layerNew = 1e9, rawNew = 1e9;
-  {
-    LayerWindow layer(Utf8ToUnicode(layerPath));
-    RawWindow raw(rawPath);
-    layer.Select(Guid(1));  // warm both: first statements and pages
-    raw.Select(Guid(1));
-    for (int round = 0; round < kRounds; ++round) {
-      layerExisting = std::min(layerExisting, Time(layer, 1));
-      rawExisting = std::min(rawExisting, Time(raw, 1));
+  double layerIndexed = 1e9, rawIndexed = 1e9;
+  for (const bool indexed : {false, true}) {
+    CreateDatabase(layerPath, kSelections, indexed);
+    CreateDatabase(rawPath, kSelections, indexed);
+    {
+      LayerWindow layer(Utf8ToUnicode(layerPath));
+      RawWindow raw(rawPath);
+      layer.Select(Guid(1));  // warm both: first statements and pages
+      raw.Select(Guid(1));
+      double& layerBest = indexed ? layerIndexed : layerExisting;
+      double& rawBest = indexed ? rawIndexed : rawExisting;
+      for (int round = 0; round < kRounds; ++round) {
+        layerBest = std::min(layerBest, Time(layer, 1));
+        rawBest = std::min(rawBest, Time(raw, 1));
+      }
+      if (!indexed) {
+        rawNew = Time(raw, 100000);
+        layerNew = Time(layer, 100000);
+      }
+      layer.elements.CheckBrowseMode();
     }
-    rawNew = Time(raw, 100000);
-    layerNew = Time(layer, 100000);
-    layer.elements.CheckBrowseMode();
+    DeleteFileA(layerPath.c_str());
+    DeleteFileA(rawPath.c_str());
   }
-  DeleteFileA(layerPath.c_str());
-  DeleteFileA(rawPath.c_str());
 
   std::printf("%d selections of existing elements: layer %.1f ms, raw SQLite %.1f ms, ratio %.2f\n", kSelections,
               layerExisting * 1000, rawExisting * 1000, layerExisting / rawExisting);
   std::printf("%d selections of new elements:      layer %.1f ms, raw SQLite %.1f ms, ratio %.2f\n", kSelections,
               layerNew * 1000, rawNew * 1000, layerNew / rawNew);
-  std::printf("layer overhead per existing selection: %.3f ms\n", (layerExisting - rawExisting) * 1000 / kSelections);
+  std::printf("With Guid indexes (the layer's own cost shows): existing elements: layer %.1f ms, raw SQLite %.1f ms, "
+              "ratio %.2f, layer overhead per selection %.3f ms\n",
+              layerIndexed * 1000, rawIndexed * 1000, layerIndexed / rawIndexed,
+              (layerIndexed - rawIndexed) * 1000 / kSelections);
   return 0;
 }

@@ -30,6 +30,7 @@ enum ObjectKind : std::int32_t {
   kKindStorey = 4,
   kKindElement = 5,   // a building element: the objects the plug-in inspects
   kKindSpace = 6,
+  kKindOther = 7,     // other products: grids, annotations, virtual elements
 };
 
 // Value types of a property; 0 is a text, the others carry an 8-byte value.

@@ -16,10 +16,10 @@ struct EntityClass {
   std::int32_t Kind;
 };
 
-// Entities the importer knows by name: the spatial structure, and building
+// Entities the importer knows by name: the spatial structure, building
 // elements (all IfcProduct subtypes: GlobalId, Name and Tag at positions 0, 2
-// and 7). Other entities that a spatial structure contains are taken as
-// elements too.
+// and 7) and a few other products that are no elements. Other entities that
+// a spatial structure contains are taken as elements too.
 const std::map<std::string, EntityClass, std::less<>>& KnownEntities() {
   static const std::map<std::string, EntityClass, std::less<>> entities = [] {
     std::map<std::string, EntityClass, std::less<>> m;
@@ -33,6 +33,9 @@ const std::map<std::string, EntityClass, std::less<>>& KnownEntities() {
     add("IfcBuilding", kKindBuilding);
     add("IfcBuildingStorey", kKindStorey);
     add("IfcSpace", kKindSpace);
+    for (const char* other : {"IfcGrid", "IfcAnnotation", "IfcVirtualElement", "IfcSpatialZone"}) {
+      add(other, kKindOther);
+    }
     for (const char* element :
          {"IfcBeam", "IfcBeamStandardCase", "IfcColumn", "IfcColumnStandardCase", "IfcWall", "IfcWallStandardCase",
           "IfcWallElementedCase", "IfcSlab", "IfcSlabStandardCase", "IfcSlabElementedCase", "IfcMember",
@@ -156,7 +159,7 @@ class Importer {
         if (result_.Project == 0) result_.Project = objectId;
       } else if (model_.Find(objectId)->Kind == kKindElement) {
         ++result_.Elements;
-      } else {
+      } else if (model_.Find(objectId)->Kind != kKindOther) {
         ++result_.Spatial;
       }
     }

@@ -21,9 +21,10 @@ class TUniTable : public TUniDataSet {
   TUniTable();
   ~TUniTable() override;
 
-  // Changing any of these while open reads the rows again.
+  // Another table name closes the table; a change of filter or of the
+  // master/detail settings while open reads the rows again.
   const UnicodeString& TableName() const { return tableName_; }
-  void SetTableName(const UnicodeString& name);  // closes the table
+  void SetTableName(const UnicodeString& name);
   const UnicodeString& Filter() const { return filter_; }
   void SetFilter(const UnicodeString& filter);  // a bad filter raises at Open
   bool Filtered() const { return filtered_; }

@@ -152,7 +152,7 @@ void TControl::SetParent(TWinControl* parent) {
     ::SetParent(handle_, parent->handle_);
   } else if (handle_) {
     DestroyHandle();
-  } else if (parent->handle_) {
+  } else if (parent->handle_ && visible_) {
     CreateHandle();
   }
   CaptureAnchors();
@@ -277,6 +277,7 @@ void TControl::SetVisible(bool visible) {
   if (visible == visible_) return;
   visible_ = visible;
   if (handle_) ShowWindow(handle_, visible ? SW_SHOWNA : SW_HIDE);
+  else if (visible && parent_ && parent_->handle_) CreateHandle();
   if (parent_ && align_ != alNone) parent_->Realign();
 }
 
@@ -521,16 +522,29 @@ void TWinControl::CreateHandle() {
   if (handle_) return;
   TControl::CreateHandle();
   if (!handle_) return;
+  // Hidden children (pages not on show, say) get their windows when they
+  // are first shown, or when code asks for their handle.
   DisableAlign();
-  for (TControl* child : std::vector<TControl*>(controls_)) child->CreateHandle();
+  for (TControl* child : std::vector<TControl*>(controls_))
+    if (child->visible_) child->CreateHandle();
   EnableAlign();
   Realign();
 }
 
+// One DestroyWindow takes the whole window tree; every control in it
+// reads back the state its window kept first.
 void TWinControl::DestroyHandle() {
   if (!handle_) return;
-  for (TControl* child : controls_) child->HandleDestroying();
+  NotifyHandleDestroying(*this);
   TControl::DestroyHandle();
+}
+
+void TWinControl::NotifyHandleDestroying(TWinControl& control) {
+  for (TControl* child : control.controls_) {
+    if (!child->handle_) continue;
+    if (auto* container = dynamic_cast<TWinControl*>(child)) NotifyHandleDestroying(*container);
+    child->HandleDestroying();
+  }
 }
 
 void TWinControl::Resized() {
@@ -681,7 +695,15 @@ void TWinControl::AlignControls() {
                                   area.Bottom - m.Bottom)});
   }
   for (TControl* c : controls_) {
-    if (c->align_ != alNone || (c->anchorParentWidth_ == 0 && c->anchorParentHeight_ == 0)) continue;
+    if (c->align_ != alNone) continue;
+    if (c->anchorParentWidth_ == 0 && c->anchorParentHeight_ == 0) {
+      // Placed while this control had no size yet: the distances count
+      // from the first real size.
+      c->anchorBounds_ = c->BoundsRect();
+      c->anchorParentWidth_ = clientWidth;
+      c->anchorParentHeight_ = clientHeight;
+      continue;
+    }
     const TRect& a = c->anchorBounds_;
     TRect b = c->BoundsRect();
     const int dx = clientWidth - c->anchorParentWidth_;
@@ -697,10 +719,10 @@ void TWinControl::AlignControls() {
     placements.push_back({c, b});
   }
 
-  // Move every window in one batch, then let resized children lay out
-  // their own children.
+  // Move every window that changed in one batch, then let resized
+  // children lay out their own children.
+  std::vector<TControl*> moved;
   std::vector<TControl*> resized;
-  int windows = 0;
   for (Placement& p : placements) {
     TRect& b = p.bounds;
     b.Right = std::max(b.Right, b.Left);
@@ -711,27 +733,18 @@ void TWinControl::AlignControls() {
     p.control->top_ = b.Top;
     p.control->width_ = b.Width();
     p.control->height_ = b.Height();
-    if (p.control->handle_) ++windows;
+    if (p.control->handle_) moved.push_back(p.control);
   }
-  if (windows > 0) {
-    HDWP batch = BeginDeferWindowPos(windows);
-    for (Placement& p : placements) {
-      TControl* c = p.control;
-      if (!c->handle_ || !batch) continue;
-      RECT current;
-      GetWindowRect(c->handle_, &current);
-      MapWindowPoints(HWND_DESKTOP, handle_, reinterpret_cast<POINT*>(&current), 2);
-      if (current.left == c->left_ && current.top == c->top_ && current.right - current.left == c->width_ &&
-          current.bottom - current.top == c->WindowHeight(c->height_))
-        continue;
+  if (!moved.empty()) {
+    HDWP batch = BeginDeferWindowPos(static_cast<int>(moved.size()));
+    for (TControl* c : moved) {
       c->settingBounds_ = true;
-      batch = DeferWindowPos(batch, c->handle_, nullptr, c->left_, c->top_, c->width_,
-                             c->WindowHeight(c->height_), SWP_NOZORDER | SWP_NOACTIVATE);
-      c->settingBounds_ = false;
+      if (batch)
+        batch = DeferWindowPos(batch, c->handle_, nullptr, c->left_, c->top_, c->width_,
+                               c->WindowHeight(c->height_), SWP_NOZORDER | SWP_NOACTIVATE);
     }
-    for (Placement& p : placements) p.control->settingBounds_ = true;
     if (batch) EndDeferWindowPos(batch);
-    for (Placement& p : placements) p.control->settingBounds_ = false;
+    for (TControl* c : moved) c->settingBounds_ = false;
   }
   for (TControl* c : resized) c->Resized();
 }

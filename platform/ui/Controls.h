@@ -3,9 +3,9 @@
 // font and colour) and TWinControl (a control that holds child controls
 // and lays them out).
 //
-// Every control is a real window once its parent has one; until then it
-// keeps its state in the object and makes its window when the parent's is
-// made. All windows go through one static window procedure that finds
+// Every visible control is a real window once its parent has one; until
+// then it keeps its state in the object and makes its window when the
+// parent's is made or when it is first shown (Handle() makes it at once). All windows go through one static window procedure that finds
 // the object through GWLP_USERDATA (bound at WM_NCCREATE, unbound before
 // the window is destroyed). Parents hand WM_COMMAND, WM_NOTIFY,
 // WM_CTLCOLOR* and WM_DRAWITEM back to the child that sent them
@@ -274,6 +274,7 @@ class TWinControl : public TControl {
 
  private:
   void AlignControls();
+  static void NotifyHandleDestroying(TWinControl& control);
   std::vector<TControl*> controls_;
   TMargins padding_{0, 0, 0, 0};
   int alignDisabled_ = 0;

@@ -60,7 +60,11 @@ void TScrollBox::UpdateScrollBar() {
     ShowScrollBar(handle_, SB_VERT, needBar ? TRUE : FALSE);
     barShown_ = needBar;
   }
-  if (needBar) SetScrollInfo(handle_, SB_VERT, &info, TRUE);
+  if (needBar) {
+    // Drawn with the next paint, not at once: layout passes come in bursts.
+    SetScrollInfo(handle_, SB_VERT, &info, FALSE);
+    RedrawWindow(handle_, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_NOCHILDREN);
+  }
   updating_ = false;
   if (ClientWidth() != widthBefore) Realign();
 }

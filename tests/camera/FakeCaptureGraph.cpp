@@ -15,7 +15,8 @@ class FakeGraph final : public TCaptureGraph {
     s_.State = PS_Stopped;
     ++s_.Destroyed;
   }
-  HRESULT StartVideo(const UnicodeString&, bool, UnicodeString& selected) override {
+  HRESULT StartVideo(const UnicodeString& name, bool, UnicodeString& selected) override {
+    s_.StartedDevice = name;
     if (s_.StartThrows) throw std::runtime_error("no graph without a device filter");
     selected = L"Camara uno";
     if (SUCCEEDED(s_.StartResult)) s_.State = PS_Running;

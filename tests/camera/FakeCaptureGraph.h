@@ -20,6 +20,7 @@ struct FakeGraphScript {
   int Created = 0;
   int Destroyed = 0;
   TVideoSampleCallBack CallBack;
+  UnicodeString StartedDevice;  // the name given to the last StartVideo
   TPLAYSTATE State = PS_Stopped;
   std::vector<UnicodeString> Devices{L"Camara uno", L"Camara dos"};
 

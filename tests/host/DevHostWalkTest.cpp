@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -100,6 +101,12 @@ TEST(DevHost, ScriptedWalkLoadsThePluginAndHandsTheListSelectionsToTheModel) {
                          L"[host] select(" + rows[0] + L", " + rows[15] + L")",
                          L"[host] select()",
                      }));
+  // Once the button made the main window, a selection reaches the
+  // plug-in's handler, which asks the host for the count first.
+  const auto select = std::find(lines.begin(), lines.end(), L"[host] select(" + rows[2] + L")");
+  ASSERT_NE(select, lines.end());
+  ASSERT_NE(select + 1, lines.end());
+  EXPECT_EQ(*(select + 1), L"get_selected(null, 0)");
 }
 
 TEST(DevHost, ScriptedRunReportsABadModelInItsLogAndExitCode) {

@@ -149,7 +149,8 @@ TEST_F(SampleModel, ASecondFileHangsItsProjectUnderTheSameRootAndBecomesTheLastF
                  "#3=IFCCHIMNEY('3ccccccccccccccccccccc',$,'Chimenea',$,$,$,$,'CH1',$);\n"
                  "#4=IFCFLOWTERMINAL('3ddddddddddddddddddddd',$,'Sumidero',$,$,$,$,'SU1');\n"
                  "#5=IFCRELAGGREGATES('3eeeeeeeeeeeeeeeeeeeee',$,$,$,#1,(#2));\n"
-                 "#6=IFCRELCONTAINEDINSPATIALSTRUCTURE('3fffffffffffffffffffff',$,$,$,(#3,#4),#2);\n"
+                 "#6=IFCRELCONTAINEDINSPATIALSTRUCTURE('3fffffffffffffffffffff',$,$,$,(#3,#4,#7),#2);\n"
+                 "#7=IFCGRID('3ggggggggggggggggggggg',$,'Ejes',$,$,$,$,(),(),$,$);\n"
                  "ENDSEC;END-ISO-10303-21;\n");
   const IfcImportResult added = LoadIfcFile(second, model_);
   EXPECT_EQ(added.Elements, 2u);
@@ -161,6 +162,12 @@ TEST_F(SampleModel, ASecondFileHangsItsProjectUnderTheSameRootAndBecomesTheLastF
   ASSERT_NE(drain, nullptr);
   EXPECT_EQ(drain->Kind, kKindElement);
   EXPECT_EQ(drain->EntityType, "IfcFlowterminal");
+  // A grid is shown under its storey, but is no element.
+  const ModelObject* storey = model_.Find(model_.Find(added.Project)->Children.at(0));
+  ASSERT_EQ(storey->Children.size(), 3u);
+  const ModelObject* grid = model_.Find(storey->Children[2]);
+  EXPECT_EQ(grid->EntityType, "IfcGrid");
+  EXPECT_EQ(grid->Kind, kKindOther);
 }
 
 TEST(IfcModel, BadModelsGiveAnErrorNamingTheFileAndChangeNothing) {

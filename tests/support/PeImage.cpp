@@ -21,15 +21,22 @@ class FileImage {
     if (At<DWORD>(ntOffset_) != IMAGE_NT_SIGNATURE) throw std::runtime_error("no PE header");
     const auto& file = At<IMAGE_FILE_HEADER>(ntOffset_ + 4);
     const std::size_t optional = ntOffset_ + 4 + sizeof(IMAGE_FILE_HEADER);
-    if (At<WORD>(optional) != IMAGE_NT_OPTIONAL_HDR64_MAGIC) throw std::runtime_error("not a 64-bit image");
-    header_ = &At<IMAGE_OPTIONAL_HEADER64>(optional);
+    // 64-bit images, and 32-bit ones (the 32-bit camera library).
+    const WORD magic = At<WORD>(optional);
+    if (magic == IMAGE_NT_OPTIONAL_HDR64_MAGIC) {
+      directories_ = At<IMAGE_OPTIONAL_HEADER64>(optional).DataDirectory;
+    } else if (magic == IMAGE_NT_OPTIONAL_HDR32_MAGIC) {
+      directories_ = At<IMAGE_OPTIONAL_HEADER32>(optional).DataDirectory;
+    } else {
+      throw std::runtime_error("not a PE32 or PE32+ image");
+    }
     const std::size_t sections = optional + file.SizeOfOptionalHeader;
     for (WORD i = 0; i < file.NumberOfSections; ++i) {
       sections_.push_back(At<IMAGE_SECTION_HEADER>(sections + i * sizeof(IMAGE_SECTION_HEADER)));
     }
   }
 
-  const IMAGE_DATA_DIRECTORY& Directory(int index) const { return header_->DataDirectory[index]; }
+  const IMAGE_DATA_DIRECTORY& Directory(int index) const { return directories_[index]; }
 
   template <typename T>
   const T& At(std::size_t offset) const {
@@ -63,7 +70,7 @@ class FileImage {
  private:
   std::vector<char> bytes_;
   std::size_t ntOffset_ = 0;
-  const IMAGE_OPTIONAL_HEADER64* header_ = nullptr;
+  const IMAGE_DATA_DIRECTORY* directories_ = nullptr;
   std::vector<IMAGE_SECTION_HEADER> sections_;
 };
 

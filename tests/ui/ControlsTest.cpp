@@ -10,7 +10,9 @@
 #include "ui/Edit.h"
 #include "ui/Label.h"
 #include "ui/OpenDialog.h"
+#include "ui/PaintBox.h"
 #include "ui/Panel.h"
+#include "ui/Screen.h"
 
 namespace {
 
@@ -169,6 +171,66 @@ TEST_F(Controls, ControlsKeepTheirStateAcrossWindowRecreation) {
   EXPECT_FALSE(combo->HandleAllocated());
   EXPECT_EQ(combo->ItemIndex(), 1);
   EXPECT_TRUE(check->Checked());
+}
+
+TEST_F(Controls, FreeingAPanelTakesItsControlsOutOfTheForm) {
+  const int before = form->ComponentCount();
+  auto* panel = new TPanel(form.get());
+  panel->SetParent(form.get());
+  auto* label = new TLabel(form.get());
+  label->SetParent(panel);
+  auto* button = new TButton(form.get());
+  button->SetName(L"Eot_CatasImagen");
+  button->SetParent(panel);
+  HWND buttonWindow = button->Handle();
+  EXPECT_EQ(form->ComponentCount(), before + 3);
+  panel->Free();
+  EXPECT_EQ(form->ComponentCount(), before);
+  EXPECT_EQ(form->FindComponent(L"Eot_CatasImagen"), nullptr);
+  EXPECT_FALSE(IsWindow(buttonWindow));
+  EXPECT_EQ(form->ControlCount(), 0);
+  // The name is free again for the next build.
+  auto* again = new TButton(form.get());
+  again->SetName(L"Eot_CatasImagen");
+  EXPECT_EQ(form->FindComponent(L"Eot_CatasImagen"), again);
+}
+
+TEST_F(Controls, BitButtonsDrawTheirGlyphAndShapesTheirOutline) {
+  struct Square : TGraphic {
+    mutable int draws = 0;
+    bool Empty() const override { return false; }
+    int Width() const override { return 16; }
+    int Height() const override { return 16; }
+    void Draw(TCanvas& canvas, const TRect& rect) const override {
+      ++draws;
+      canvas.Brush = {clGreen, bsSolid};
+      canvas.FillRect(rect);
+    }
+  } glyph;
+  auto* button = new TBitBtn(form.get());
+  button->SetParent(form.get());
+  button->SetCaption(L"Iniciar");
+  button->SetGlyph(&glyph);
+  EXPECT_TRUE((GetWindowLongPtrW(button->Handle(), GWL_STYLE) & BS_TYPEMASK) == BS_OWNERDRAW);
+  InvalidateRect(button->Handle(), nullptr, TRUE);
+  UpdateWindow(button->Handle());
+  EXPECT_GE(glyph.draws, 1);
+  button->SetGlyph(nullptr);
+
+  auto* line = new TShape(form.get());
+  line->SetParent(form.get());
+  line->SetHeight(1);
+  line->SetAlign(alBottom);
+  EXPECT_EQ(line->BoundsRect(), Bounds(0, form->ClientHeight() - 1, form->ClientWidth(), 1));
+  UpdateWindow(line->Handle());
+}
+
+TEST_F(Controls, ScreenCursorStaysUntilReset) {
+  Screen->SetCursor(crHourGlass);
+  EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_WAIT));
+  EXPECT_TRUE(Screen->ApplyCursor());
+  Screen->SetCursor(crDefault);
+  EXPECT_FALSE(Screen->ApplyCursor());
 }
 
 TEST_F(Controls, OpenDialogGoesThroughTheSeam) {

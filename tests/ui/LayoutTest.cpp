@@ -113,6 +113,18 @@ TEST_F(LayoutFixture, AnchorsKeepTheirDistancesWhenTheParentResizes) {
   }
 }
 
+TEST_F(LayoutFixture, AnchorsPlacedInAParentWithoutSizeCountFromItsFirstSize) {
+  auto* sheet = new Box(form, nullptr, alNone, 0, 0);
+  sheet->SetBounds(0, 0, 0, 0);
+  auto* grid = new Box(form, sheet, alNone, 16, 313);
+  grid->SetBounds(272, 16, 265, 313);
+  grid->SetAnchors(AnchorsAll);
+  sheet->SetBounds(0, 0, 600, 400);
+  EXPECT_EQ(grid->BoundsRect(), Bounds(272, 16, 265, 313));
+  sheet->SetBounds(0, 0, 650, 420);
+  EXPECT_EQ(grid->BoundsRect(), Bounds(272, 16, 315, 333));
+}
+
 TEST_F(LayoutFixture, WindowsFollowTheObjects) {
   auto* a = new Box(form, form, alTop, 0, 30);
   auto* b = new Box(form, form, alClient, 0, 0);

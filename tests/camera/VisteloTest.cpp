@@ -1,0 +1,191 @@
+// The camera library as its caller uses it: the real Vistelo.dll, the
+// virtual camera registered in the test prefix, and the camera window
+// scripted from outside (device choice, start, save, stop, close).
+
+#include <gtest/gtest.h>
+
+#include <objbase.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "SavedBmp.h"
+#include "ScratchFolder.h"
+#include "VisteloDriver.h"
+#include "camera/Conversiones.h"
+#include "virtualcam/Pattern.h"
+#include "virtualcam/VirtualCamConfig.h"
+#include "virtualcam/VirtualCamSetup.h"
+
+namespace {
+
+using namespace virtualcam;
+
+class Vistelo : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    registered_ = RegisterVirtualCamera();
+    library_ = new VisteloLibrary();
+  }
+  static void TearDownTestSuite() {
+    delete library_;
+    library_ = nullptr;
+    SetEnvironmentVariableW(kFormatVariable, nullptr);
+  }
+  void SetUp() override {
+    ASSERT_EQ(registered_, S_OK);
+    ASSERT_TRUE(library_->Ready());
+    VisteloLibrary::Boxes().clear();
+    path = scratch / L"a.bmp";
+  }
+  unsigned char Show() {
+    const std::string narrow(path.begin(), path.end());  // the scratch path is plain ASCII
+    unsigned char result = 0xFF;
+    script.Run([&] { result = library_->MuestraCamara(narrow.c_str()); });
+    EXPECT_TRUE(script.Failures().empty()) << script.Failures().front();
+    EXPECT_TRUE(script.AllStepsDone());
+    return result;
+  }
+  static std::vector<RecordedBox>& Boxes() { return VisteloLibrary::Boxes(); }
+
+  static inline HRESULT registered_ = E_FAIL;
+  static inline VisteloLibrary* library_ = nullptr;
+  ScratchFolder scratch;
+  std::wstring path;
+  WindowScript script;
+};
+
+TEST_F(Vistelo, VersionIsOneOnEveryCall) {
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(library_->VersionCamara(), 1);
+}
+
+// What each capture format must give in the saved picture.
+struct FormatCase {
+  const char* format;  // for the virtual camera: "FOURCC WIDTHxHEIGHT"
+  int item;            // the device list item chosen before the start
+  // Largest difference allowed in any channel of any pixel, and on average
+  // over the picture (a decoded JPEG is near the pattern, not equal).
+  int maxError;
+  double meanError;
+};
+
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.format; }
+
+// The pattern of the first device instance at (x, y), as the frame source
+// converts it: exact for RGB24, through the conversion tables for YUY2.
+SavedBmp::Bgr Expected(const std::string& fourcc, int x, int y) {
+  if (fourcc == "YUY2") {
+    static const frames::TYuvTables tables = [] {
+      frames::TYuvTables t;
+      frames::PrepareYuvTables(t);
+      return t;
+    }();
+    std::uint8_t bgr[3];
+    frames::YuvToBgr(tables, PatternY(x, y, 1), PatternU(x / 2, y, 1), PatternV(x / 2, y, 1), bgr);
+    return {bgr[0], bgr[1], bgr[2]};
+  }
+  return {PatternBlue(x, y, 1), PatternGreen(x, y, 1), PatternRed(x, y, 1)};
+}
+
+class VisteloCapture : public Vistelo, public testing::WithParamInterface<FormatCase> {};
+
+TEST_P(VisteloCapture, SavesTheLivePictureTwiceAndRefusesToCloseWhileRunning) {
+  const FormatCase& c = GetParam();
+  SetEnvironmentVariableA("VELKARO_VIRTUALCAM_FORMAT", c.format);
+  const std::string fourcc(c.format, 4);
+  HWND combo = nullptr;
+  size_t boxesAtClose = 0;
+
+  script.Add("window ready", [&](HWND w) {
+    if (!w || !WindowReady(w)) return false;
+    combo = FindChild(w, nullptr);
+    EXPECT_EQ(SendMessageW(combo, CB_GETCOUNT, 0, 0), kInstanceCount);
+    EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 0);
+    // Both instances share one name: either item starts the first.
+    SendMessageW(combo, CB_SETCURSEL, c.item, 0);
+    return true;
+  });
+  script.Add("start", [](HWND w) { return ClickWhenEnabled(w, L"Iniciar"); });
+  script.Add("close while running", [&](HWND w) {
+    boxesAtClose = Boxes().size();
+    PostMessageW(w, WM_CLOSE, 0, 0);
+    return true;
+  });
+  script.Add("close refused", [&](HWND w) {
+    if (Boxes().size() == boxesAtClose) return false;
+    EXPECT_EQ(Boxes().back().Text, L"Se debe detener la c\u00e1mara primero");
+    EXPECT_TRUE(w && IsWindowVisible(w));
+    return true;
+  });
+  // A save before the first frame writes nothing: click until one is there.
+  script.Add("first save", [&](HWND w) {
+    EXPECT_TRUE(ClickWhenEnabled(w, L"Guardar imagen actual"));
+    return FileExistsW(path);
+  });
+  script.Add("second save over another file", [&](HWND w) {
+    WriteFileBytes(path, "not a picture");
+    EXPECT_TRUE(ClickWhenEnabled(w, L"Guardar imagen actual"));
+    return true;
+  });
+  script.Add("stop", [](HWND w) { return ClickWhenEnabled(w, L"Parar"); });
+  script.Add("close", [](HWND w) {
+    if (w) PostMessageW(w, WM_CLOSE, 0, 0);
+    return true;
+  });
+
+  EXPECT_EQ(Show(), 1);
+  EXPECT_EQ(Boxes().size(), 1u) << "only the refused close";
+
+  const SavedBmp bmp = ReadSavedBmp(path);
+  ASSERT_TRUE(bmp.Valid()) << bmp.Problem;
+  ASSERT_EQ(bmp.Width, 320);
+  ASSERT_EQ(bmp.Height, 240);
+  int worst = 0;
+  double total = 0;
+  for (int y = 0; y < bmp.Height; ++y)
+    for (int x = 0; x < bmp.Width; ++x) {
+      const auto got = bmp.At(x, y);
+      const auto want = Expected(fourcc, x, y);
+      for (auto [g, e] : {std::pair{got.B, want.B}, std::pair{got.G, want.G}, std::pair{got.R, want.R}}) {
+        const int d = std::abs(int(g) - int(e));
+        worst = std::max(worst, d);
+        total += d;
+      }
+    }
+  EXPECT_LE(worst, c.maxError);
+  EXPECT_LE(total / (bmp.Width * bmp.Height * 3.0), c.meanError);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, VisteloCapture,
+                         testing::Values(FormatCase{"RGB3 320x240", 1, 0, 0.0},
+                                         FormatCase{"YUY2 320x240", 0, 0, 0.0},
+                                         FormatCase{"MJPG 320x240", 0, 255, 6.0}));
+
+TEST_F(Vistelo, ClosedWithoutSavingReturnsZeroAndTheOldPictureIsGone) {
+  struct Case {
+    const char* name;
+    bool capture;  // start and stop before closing
+  };
+  for (const Case c : {Case{"closed at once", false}, Case{"closed after a capture", true}}) {
+    SCOPED_TRACE(c.name);
+    WriteFileBytes(path, "picture of an earlier call");
+    Boxes().clear();
+    script = WindowScript{};
+    script.Add("window ready", [](HWND w) { return w && WindowReady(w); });
+    if (c.capture) {
+      script.Add("start", [](HWND w) { return ClickWhenEnabled(w, L"Iniciar"); });
+      script.Add("stop", [](HWND w) { return ClickWhenEnabled(w, L"Parar"); });
+    }
+    script.Add("close", [](HWND w) {
+      PostMessageW(w, WM_CLOSE, 0, 0);
+      return true;
+    });
+    EXPECT_EQ(Show(), 0);
+    EXPECT_FALSE(FileExistsW(path));
+    EXPECT_TRUE(Boxes().empty());
+  }
+}
+
+}  // namespace
