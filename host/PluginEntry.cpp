@@ -14,7 +14,7 @@ viewer::PluginHandle pid = nullptr;
 HWND viewer_hwnd = nullptr;
 HMODULE dll = nullptr;
 viewer::LabelInfo label{};
-std::unique_ptr<TVelkaroPrincipalFormulario> VelkaroPrincipalFormulario;
+std::unique_ptr<TVelkaroPrincipalFormulario, TFreeDeleter> VelkaroPrincipalFormulario;
 
 namespace {
 
@@ -23,14 +23,6 @@ const wchar_t kPluginName[] = L"velkaro";
 const wchar_t kCaption[] = L"Velkaro";
 
 }  // namespace
-
-BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
-  if (reason == DLL_PROCESS_ATTACH) {
-    load_viewer_functions();
-    dll = module;
-  }
-  return TRUE;
-}
 
 extern "C" void get_api_verion(const ApiVersion* host, ApiVersion* plugin) {
   GuardBoundary([&] {

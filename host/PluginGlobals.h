@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "host/HostApi.h"
+#include "ui/Classes.h"
 
 class TVelkaroPrincipalFormulario;
 
@@ -14,7 +15,7 @@ extern HWND viewer_hwnd;                // the host's main window
 extern HMODULE dll;                     // this library
 extern viewer::LabelInfo label;         // drawn by the draw callback
 // The main window; empty until the first button click.
-extern std::unique_ptr<TVelkaroPrincipalFormulario> VelkaroPrincipalFormulario;
+extern std::unique_ptr<TVelkaroPrincipalFormulario, TFreeDeleter> VelkaroPrincipalFormulario;
 
 // Callbacks handed to the host (their bodies belong to the workbench).
 void button_aplicacion_click();

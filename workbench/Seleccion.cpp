@@ -9,13 +9,14 @@
 #include "host/PluginGlobals.h"
 #include "rtl/StringList.h"
 #include "ui/Application.h"
+#include "ui/PageControl.h"
 #include "workbench/GUIDName.h"
 #include "workbench/VelkaroPrincipal.h"
 
 void button_aplicacion_click() {
   GuardBoundary([] {
     if (!VelkaroPrincipalFormulario) {
-      VelkaroPrincipalFormulario = std::make_unique<TVelkaroPrincipalFormulario>(pid, nullptr);
+      VelkaroPrincipalFormulario.reset(CreateForm<TVelkaroPrincipalFormulario>(pid, nullptr));
       VelkaroPrincipalFormulario->SetParentWindow(viewer_hwnd);
     }
     VelkaroPrincipalFormulario->PrincipalPageControl->SetActivePageIndex(0);

@@ -1,10 +1,178 @@
+// The main window's life cycle, its tab guard and the multi-element sheet.
+
 #include "workbench/VelkaroPrincipal.h"
 
-TVelkaroPrincipalFormulario::TVelkaroPrincipalFormulario(viewer::PluginHandle plugin, TComponent*)
-    : ContextoPlugin(plugin) {}
+#include "ui/StringGrid.h"
+#include "ui/Application.h"
+#include "ui/ComboBox.h"
+#include "ui/DBComboBox.h"
+#include "ui/DBCtrlGrid.h"
+#include "ui/DBDateTimePicker.h"
+#include "ui/DBEdit.h"
+#include "ui/DBImage.h"
+#include "ui/DBNavigator.h"
+#include "ui/Label.h"
+#include "ui/PageControl.h"
+#include "ui/ScrollBox.h"
+#include "workbench/FotoPaneles.h"
+#include "workbench/SqlTexto.h"
 
+TPanelVelkaro::TPanelVelkaro(TComponent* owner) : TPanel(owner) {}
+
+TPanelVelkaro::~TPanelVelkaro() = default;
+
+TVelkaroPrincipalFormulario::TVelkaroPrincipalFormulario(void* plugin, TComponent* owner)
+    : TForm(owner), ContextoPlugin(plugin) {
+  CreaComponentes();
+}
+
+// Pending edits of the element and its detail rows are posted first, so
+// that closing the host loses nothing the inspector typed.
 TVelkaroPrincipalFormulario::~TVelkaroPrincipalFormulario() = default;
 
-void TVelkaroPrincipalFormulario::EditaPorGUID(TGUIDName element) { GuidActual = element.GUID; }
+void TVelkaroPrincipalFormulario::CreateParams(TCreateParams& params) {
+  TForm::CreateParams(params);
+  params.Style &= ~static_cast<DWORD>(WS_CHILD);
+}
 
-void TVelkaroPrincipalFormulario::EditaPorGUID(const TStringList&) {}
+void TVelkaroPrincipalFormulario::FormCreate(TObject*) {
+  VersionLabel->SetCaption(L"V 1.10");
+  SetCaption(L"Velkaro");
+  FotoPaneles = std::make_unique<TTodosFotoPanel>();
+  NombresColumnas = std::make_unique<TStringList>();
+  for (TControl* control : std::initializer_list<TControl*>{
+           PrincipalPageControl, OpcionesPageControl, AnalisisGenericosScrollBox, EnsayosGeometricosScrollBox,
+           MedicionesTecnicasScrollBox, MedicionesTecnicasZonaScrollBox, EnsayosOtroTipoScrollBox,
+           AspectosObservarDetalleScrollBox, AspectosEspecialistaScrollBox})
+    control->SetAlign(alClient);
+  CargarPDFButton->Hide();
+  SetUpWizardPageControl(OpcionesPageControl);
+  PrincipalPageControl->SetActivePageIndex(0);
+  OpcionesPageControl->SetActivePageIndex(0);
+  CargaRejillas();
+}
+
+void TVelkaroPrincipalFormulario::FormCloseQuery(TObject*, bool& canClose) {
+  canClose = false;
+  Hide();
+}
+
+void TVelkaroPrincipalFormulario::FormDestroy(TObject*) {
+  // What the inspector typed into the element or a detail row is kept.
+  try {
+    PostaPendientes();
+  } catch (...) {
+    Application->HandleException(this);
+  }
+  FotoPaneles.reset();
+  NombresColumnas.reset();
+}
+
+void TVelkaroPrincipalFormulario::PrincipalPageControlChanging(TObject*, bool& allowChange) {
+  if (OpcionesPageControl->ActivePageIndex() == 1) {
+    allowChange = false;
+    return;
+  }
+  // A GUID with no element row open (it was selected while no model file
+  // was loaded) counts as no element.
+  if (GuidActual.empty() || !ElementoTabla.Active() || ElementoTabla.IsEmpty()) {
+    ShowMessage(L"No hay elemento seleccionado");
+    allowChange = false;
+    return;
+  }
+  const auto valor = [](TDBLookupComboBox* combo) {
+    TDataSet* dataSet = combo->DataSource() ? combo->DataSource()->DataSet() : nullptr;
+    return dataSet ? dataSet->FieldByName(combo->DataField()).AsInteger() & 0xFF : 0;
+  };
+  const int material = valor(MaterialDBLookupComboBox);
+  const int familia = valor(FamiliaDBLookupComboBox);
+  if (material == 0) {
+    ShowMessage(L"Debe definir el material");
+    allowChange = false;
+  }
+  if (familia == 0) {
+    ShowMessage(L"Debe definir el tipo de elemento");
+    allowChange = false;
+  }
+}
+
+void TVelkaroPrincipalFormulario::PrincipalPageControlChange(TObject*) { AjustaVisibilidadPaneles(); }
+
+namespace {
+
+void LlenaCombo(TComboBox* combo, TVirtualTable& tabla, const wchar_t* clave, const wchar_t* texto) {
+  combo->Items().Clear();
+  for (tabla.First(); !tabla.Eof(); tabla.Next())
+    combo->Items().AddObject(tabla.FieldByName(texto).AsString(), tabla.FieldByName(clave).AsInteger());
+  combo->SetItemIndex(0);
+}
+
+// Splits at every ";" (blanks are no separators).
+std::vector<UnicodeString> Divide(const UnicodeString& linea) {
+  std::vector<UnicodeString> partes;
+  size_t start = 0;
+  for (size_t at = linea.find(L';'); at != UnicodeString::npos; at = linea.find(L';', start)) {
+    partes.push_back(linea.substr(start, at - start));
+    start = at + 1;
+  }
+  partes.push_back(linea.substr(start));
+  return partes;
+}
+
+}  // namespace
+
+void TVelkaroPrincipalFormulario::EditaPorGUID(const TStringList& lineas) {
+  LlenaCombo(MaterialComboBox, MaterialVirtualTable, L"ID_Material", L"Descripcion_Material");
+  LlenaCombo(FamiliaComboBox, FamiliaVirtualTable, L"ID_Familia", L"Descripcion_Familia");
+  OpcionesPageControl->SetActivePageIndex(1);
+  RejillaGUID->SetRowCount(lineas.Count() + 1);
+  for (int i = 0; i < lineas.Count(); ++i) {
+    const auto partes = Divide(lineas[i]);
+    for (size_t j = 0; j < partes.size() && static_cast<int>(j) < RejillaGUID->ColCount(); ++j)
+      RejillaGUID->SetCells(static_cast<int>(j), i + 1, partes[j]);
+  }
+}
+
+void TVelkaroPrincipalFormulario::ModificarButtonClick(TObject*) {
+  const auto idSeleccionado = [](TComboBox* combo) {
+    const int index = combo->ItemIndex();
+    return index < 0 ? 0 : static_cast<int>(combo->Items().Objects(index));
+  };
+  const int material = idSeleccionado(MaterialComboBox);
+  const int familia = idSeleccionado(FamiliaComboBox);
+  if (RejillaGUID->RowCount() < 2) return;
+
+  // One transaction for all rows: hundreds of elements then take one disk
+  // flush instead of one per statement. A failed row only beeps.
+  ConexionDB.Connected() ? ConexionDB.StartTransaction() : void();
+  try {
+    for (int fila = 1; fila < RejillaGUID->RowCount(); ++fila) {
+      const UnicodeString guid = RejillaGUID->Cells(0, fila);
+      int id = 0;
+      if (CompruebaExisteElemento_Crea(TGUIDName{guid, L"", L""}, id)) {
+        if (!ConexionDB.InTransaction()) ConexionDB.StartTransaction();
+        try {
+          ConsultaUniQuery.SetSQL(L"update elemento set  Material = " + IntToStr(material) + L" ,Familia = " +
+                                  IntToStr(familia) + L" where id_elemento=" + IntToStr(id));
+          ConsultaUniQuery.ExecSQL();
+        } catch (...) {
+          MessageBeep(MB_OK);
+        }
+      } else {
+        ShowMessage(L"Error creando elemento :" + guid);
+      }
+    }
+    if (ConexionDB.InTransaction()) ConexionDB.Commit();
+  } catch (...) {
+    if (ConexionDB.Connected() && ConexionDB.InTransaction()) ConexionDB.Commit();
+    throw;
+  }
+}
+
+void SetUpWizardPageControl(TPageControl* pageControl) {
+  if (pageControl->TabPosition() == tpTop) pageControl->SetStyle(tsFlatButtons);
+  for (int i = pageControl->PageCount() - 1; i >= 0; --i) {
+    pageControl->SetActivePageIndex(i);
+    pageControl->Pages(i)->SetTabVisible(false);
+  }
+}

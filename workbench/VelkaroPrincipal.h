@@ -1,36 +1,232 @@
 #pragma once
-// The plug-in's main window. (Placeholder until the form is built: the
-// members the selection road uses.)
+// The plug-in's one window: the definition of the element on show and its
+// inspection items on eight tabs, the sheet that sets material and family
+// for several elements, and the database connection, datasets and lookup
+// tables behind them.
+//
+// Components with a window are owned by the form (the platform's component
+// ownership); the datasets and data sources, which are no components here,
+// are members the form owns directly.
+
+#include <windows.h>
 
 #include <memory>
 
+#include "data/DataSource.h"
+#include "data/UniConnection.h"
+#include "data/UniQuery.h"
+#include "data/UniTable.h"
+#include "data/VirtualTable.h"
 #include "host/HostApi.h"
 #include "rtl/StringList.h"
+#include "ui/Forms.h"
+#include "ui/DBNavigator.h"
+#include "ui/Panel.h"
 #include "workbench/GUIDName.h"
+#include "workbench/TiposMaterial.h"
+#include "workbench/CatalogoItems.h"
 
-class TComponent;
+class TPageControl;
+class TTabSheet;
+class TScrollBox;
+class TLabel;
+class TButton;
+class TComboBox;
+class TDBText;
+class TDBEdit;
+class TDBMemo;
+class TDBComboBox;
+class TDBLookupComboBox;
+class TDBImage;
+class TDBNavigator;
+class TDBCtrlGrid;
+class TwwDBDateTimePicker;
+class TAdvStringGrid;
+class TOpenDialog;
+class TTodosFotoPanel;
 
-struct TPageControlStub {
-  int ActivePageIndex = 0;
-  void SetActivePageIndex(int index) { ActivePageIndex = index; }
+
+// The panel of one inspection item, made by AsignaMedicion.
+class TPanelVelkaro : public TPanel {
+ public:
+  explicit TPanelVelkaro(TComponent* owner);
+  ~TPanelVelkaro() override;
+
+  UnicodeString Columnas;              // the item's column argument, unsplit
+  TConjuntoMateriales Materiales;      // materials the item applies to
+  TConjuntoElementos TiposElemento;    // families the item applies to
+  int AlturaNatural = 0;               // height its generator laid out
 };
 
-class TVelkaroPrincipalFormulario {
+class TVelkaroPrincipalFormulario : public TForm {
  public:
-  TVelkaroPrincipalFormulario(viewer::PluginHandle plugin, TComponent* owner);
-  ~TVelkaroPrincipalFormulario();
+  TVelkaroPrincipalFormulario(void* plugin, TComponent* owner);
+  ~TVelkaroPrincipalFormulario() override;
 
-  void SetParentWindow(HWND parent) { parent_ = parent; }
-  void Show() { visible_ = true; }
-  bool Visible() const { return visible_; }
-  void EditaPorGUID(TGUIDName element);
+  // Members used across the window's parts.
+  void* ContextoPlugin;
+  HMODULE LibreriaCamara = nullptr;
+  UnicodeString GuidActual;
+  std::unique_ptr<TTodosFotoPanel> FotoPaneles;
+  std::unique_ptr<TStringList> NombresColumnas;
+
+  // --- the database ---
+  bool ActivaBaseDatos();
+  void ExtraeNombreColumnas();
+  void CompruebaExistencia(const UnicodeString& columna, const UnicodeString& tipo);
+  bool CompruebaExisteElemento_Crea(TGUIDName elemento, int& id);
+  int Get_Last_ID();
+  // Shows one element: finds or creates its row and opens it for editing.
+  void EditaPorGUID(TGUIDName elemento);
+  // Lists several elements (lines GUID;name;Tag) on the multi-element sheet.
   void EditaPorGUID(const TStringList& lineas);
 
-  viewer::PluginHandle ContextoPlugin;
-  UnicodeString GuidActual;
-  std::unique_ptr<TPageControlStub> PrincipalPageControl = std::make_unique<TPageControlStub>();
+  // --- the item panels ---
+  void CargaRejillas();
+  void AsignaMedicion(int tab, const UnicodeString& captions, TTiposCampo tipo, const UnicodeString& columnas,
+                      TConjuntoMateriales materiales, TConjuntoElementos familias, int apartado,
+                      const UnicodeString& opciones);
+  void GeneraTipoNumerico(TPanelVelkaro* panel, const UnicodeString& col, const TStringList& captions);
+  void GeneraTipoNumericoFechaHora(TPanelVelkaro* panel, const UnicodeString& col, const TStringList& captions);
+  void GeneraTipoMemo(TPanelVelkaro* panel, const UnicodeString& col, const TStringList& captions);
+  void GeneraTipoDesplegable(TPanelVelkaro* panel, const UnicodeString& col, const TStringList& captions,
+                             const UnicodeString& opciones);
+  void GeneraTipoDesplegableFoto(TPanelVelkaro* panel, const UnicodeString& col, const TStringList& captions,
+                                 int apartado, const UnicodeString& opciones);
+  void GeneraTipoMemoFoto(TPanelVelkaro* panel, const UnicodeString& col, const TStringList& captions,
+                          int apartado);
+  void GeneraTipoMemoPDFFoto(TPanelVelkaro* panel, const UnicodeString& col, const TStringList& captions,
+                             int apartado);
+  void GeneraTipoNumericoMemoFoto(TPanelVelkaro* panel, const UnicodeString& col, const TStringList& captions,
+                                  int apartado);
+  void LimpiaCampos();
+  void PonLinea(TPanel* panel);
+
+  // --- visibility by material and family ---
+  void AjustaVisibilidadPaneles();
+  void DaMaterialTipoElementos(TTipoMateriales& material, TTipoElementos& familia);
+  void SetMaterial(int material);
+
+  // --- event handlers ---
+  void FormCreate(TObject* sender);
+  void FormCloseQuery(TObject* sender, bool& canClose);
+  void FormDestroy(TObject* sender);
+  void PrincipalPageControlChanging(TObject* sender, bool& allowChange);
+  void PrincipalPageControlChange(TObject* sender);
+  void ModificarButtonClick(TObject* sender);
+  void FotoElementoButtonClick(TObject* sender);
+  void CargarPDFButtonClick(TObject* sender);
+  void AnalisisGenericoDBNavigatorBeforeAction(TObject* sender, TNavigateBtn button);
+  void PatologiasDBCtrlGridPaintPanel(TDBCtrlGrid* grid, int index);
+  void PatologiasTablaBeforeInsert(TDataSet* dataSet);
+  void PatologiasTablaAfterDelete(TDataSet* dataSet);
+
+  // --- the database components ---
+  TUniConnection ConexionDB;
+  TUniTable ElementoTabla;
+  TUniTable PatologiasTabla;
+  TUniTable FisuracionTabla;
+  TUniQuery ConsultaUniQuery;
+  TDataSource ElementosDataSource{&ElementoTabla};
+  TDataSource PatologiasDataSource{&PatologiasTabla};
+  TDataSource FisuracionDataSource{&FisuracionTabla};
+  TVirtualTable MaterialVirtualTable;
+  TVirtualTable FamiliaVirtualTable;
+  TVirtualTable TipoUrgenciaVirtualTable;
+  TVirtualTable CosteSubsanacionVirtualTable;
+  TDataSource MaterialDataSource{&MaterialVirtualTable};
+  TDataSource FamiliaDataSource{&FamiliaVirtualTable};
+  TDataSource TipoUrgenciaDataSource{&TipoUrgenciaVirtualTable};
+  TDataSource CosteSubsanacionDataSource{&CosteSubsanacionVirtualTable};
+
+  // --- the components of the form, owned by it ---
+  TPageControl* PrincipalPageControl = nullptr;
+  TTabSheet* DefinicionTabSheet = nullptr;
+  TPageControl* OpcionesPageControl = nullptr;
+  TTabSheet* TabSheet6 = nullptr;
+  TTabSheet* TabSheet7 = nullptr;
+  TLabel* GUID = nullptr;
+  TDBText* DBText1 = nullptr;
+  TLabel* Label10 = nullptr;
+  TDBText* DBText2 = nullptr;
+  TLabel* Label11 = nullptr;
+  TDBText* DBText3 = nullptr;
+  TLabel* Label7 = nullptr;
+  TDBEdit* DBEdit1 = nullptr;
+  TLabel* Label1 = nullptr;
+  TDBLookupComboBox* MaterialDBLookupComboBox = nullptr;
+  TLabel* Label2 = nullptr;
+  TDBLookupComboBox* FamiliaDBLookupComboBox = nullptr;
+  TLabel* Label13 = nullptr;
+  TDBLookupComboBox* DBLookupComboBox1 = nullptr;
+  TLabel* Label14 = nullptr;
+  TwwDBDateTimePicker* wwDBDateTimePicker2 = nullptr;
+  TLabel* Label15 = nullptr;
+  TDBLookupComboBox* DBLookupComboBox2 = nullptr;
+  TButton* CargarPDFButton = nullptr;
+  TLabel* Label12 = nullptr;
+  TComboBox* MaterialComboBox = nullptr;
+  TLabel* Label9 = nullptr;
+  TComboBox* FamiliaComboBox = nullptr;
+  TButton* ModificarButton = nullptr;
+  TAdvStringGrid* RejillaGUID = nullptr;
+  TTabSheet* AnalisisGenericoTabSheet = nullptr;
+  TScrollBox* AnalisisGenericosScrollBox = nullptr;
+  TPanel* AnalisisGenericoImagenPanel = nullptr;
+  TDBImage* AnalisisGenericoDBImage = nullptr;
+  TButton* FotoElementoButton = nullptr;
+  TPanel* PatologiasPanel = nullptr;
+  TDBCtrlGrid* PatologiasDBCtrlGrid = nullptr;
+  TDBImage* DBImage1 = nullptr;
+  TPanel* AnalisisGenericoPanel = nullptr;
+  TDBNavigator* AnalisisGenericoDBNavigator = nullptr;
+  TTabSheet* TabSheet3 = nullptr;
+  TScrollBox* EnsayosGeometricosScrollBox = nullptr;
+  TPanel* TestigosFisuracionPanel = nullptr;
+  TDBCtrlGrid* TestigosFisuracionDBCtrlGrid = nullptr;
+  TDBImage* DBImage2 = nullptr;
+  TLabel* Label5 = nullptr;
+  TwwDBDateTimePicker* wwDBDateTimePicker1 = nullptr;
+  TLabel* Label3 = nullptr;
+  TDBEdit* DBEdit4 = nullptr;
+  TLabel* Label4 = nullptr;
+  TDBEdit* DBEdit5 = nullptr;
+  TLabel* Label8 = nullptr;
+  TDBEdit* DBEdit3 = nullptr;
+  TLabel* Label6 = nullptr;
+  TDBMemo* DBMemo1 = nullptr;
+  TPanel* EnsayosGeometricosPanel = nullptr;
+  TDBNavigator* EnsayosGeometricosDBNavigator = nullptr;
+  TTabSheet* TabSheet4 = nullptr;
+  TScrollBox* MedicionesTecnicasScrollBox = nullptr;
+  TTabSheet* TabSheet9 = nullptr;
+  TScrollBox* MedicionesTecnicasZonaScrollBox = nullptr;
+  TTabSheet* TabSheet10 = nullptr;
+  TScrollBox* EnsayosOtroTipoScrollBox = nullptr;
+  TTabSheet* TabSheet11 = nullptr;
+  TScrollBox* AspectosObservarDetalleScrollBox = nullptr;
+  TTabSheet* TabSheet5 = nullptr;
+  TScrollBox* AspectosEspecialistaScrollBox = nullptr;
+  TPanel* Panel1 = nullptr;
+  TDBNavigator* DBNavigator1 = nullptr;
+  TLabel* VersionLabel = nullptr;
+  TOpenDialog* OpenDialog1 = nullptr;
+
+ protected:
+  // A top-level window owned by the parent window, not a child inside it.
+  void CreateParams(TCreateParams& params) override;
 
  private:
-  HWND parent_ = nullptr;
-  bool visible_ = false;
+  // Builds every component of the form definition.
+  void CreaComponentes();
+  // Posts each detail and element row in edit state (in this order).
+  void PostaPendientes();
+  int material_ = 0;  // set by SetMaterial; nothing reads it
 };
+
+// Hides a page control's tabs: only code switches its pages.
+void SetUpWizardPageControl(TPageControl* pageControl);
+
+// Refreshes the dataset of source and gives grid one row per record (one at
+// least), so that the grid is as tall as its rows.
+void AjustaDBCtrlGrid(TDBCtrlGrid* grid, TDataSource* source);

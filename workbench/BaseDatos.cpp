@@ -1,0 +1,170 @@
+// The inspection database of the window: placed next to the last loaded
+// IFC file, created from the template resource, migrated (missing columns
+// added), and the element's row found or created and opened for editing.
+
+#include <windows.h>
+
+#include "data/DataErrors.h"
+#include "rtl/Exceptions.h"
+#include "rtl/Files.h"
+#include "rtl/Streams.h"
+#include "ui/Application.h"
+#include "ui/Dialogs.h"
+#include "ui/PageControl.h"
+#include "workbench/CargaCamara.h"
+#include "workbench/SqlTexto.h"
+#include "workbench/VelkaroPrincipal.h"
+
+namespace {
+
+// The path of the last entry of the host's list of loaded IFC files, or "".
+UnicodeString UltimoFicheroIfc(void* plugin) {
+  UnicodeString ifc;
+  const std::int32_t count = get_loaded_ifc_files_count(plugin);
+  for (std::int32_t i = 0; i < count; ++i) {
+    const wchar_t* name = get_loaded_ifc_filename(plugin, i);
+    ifc = name ? name : L"";
+  }
+  return ifc;
+}
+
+void PostaSiEdita(TDataSet& tabla) {
+  if (tabla.State() == dsEdit) tabla.Post();
+}
+
+// Writes the template database to path. The copy goes to a scratch file in
+// the same folder first and is renamed into place, so that a failed copy
+// never leaves a half-written database behind.
+void CreaDesdePlantilla(const UnicodeString& path) {
+  const UnicodeString scratch = path + L".nuevo";
+  try {
+    PasaRecursoAFichero(scratch, L"BASE_DATOS");
+  } catch (...) {
+    DeleteFileW(scratch.c_str());
+    throw;
+  }
+  if (!MoveFileExW(scratch.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH)) {
+    const DWORD error = GetLastError();
+    DeleteFileW(scratch.c_str());
+    // Someone else made the file meanwhile: that one is opened.
+    if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS)
+      throw Exception(L"Cannot create the database \"" + path + L"\". " + SysErrorMessage(error));
+  }
+}
+
+}  // namespace
+
+bool TVelkaroPrincipalFormulario::ActivaBaseDatos() {
+  const UnicodeString ifc = UltimoFicheroIfc(ContextoPlugin);
+  const UnicodeString database = ifc.empty() ? UnicodeString() : ChangeFileExt(ifc, L".db");
+
+  bool result = false;
+  if (ConexionDB.Connected()) {
+    if (!ifc.empty() && ConexionDB.Database() == database) return true;
+    PostaSiEdita(ElementoTabla);
+    PostaSiEdita(PatologiasTabla);
+    PostaSiEdita(FisuracionTabla);
+    ConexionDB.Disconnect();
+  }
+  if (ifc.empty()) return result;
+  if (ConexionDB.Connected()) return true;
+
+  if (!FileExists(database)) CreaDesdePlantilla(database);
+  ConexionDB.Close();
+  ConexionDB.SetDatabase(database);
+  ConexionDB.Open();
+  ExtraeNombreColumnas();
+
+  // One transaction for the whole migration: a column added per commit
+  // would cost a disk flush each.
+  ConexionDB.StartTransaction();
+  try {
+    CompruebaExistencia(L"Tipo_Urgencia", L"INTEGER");
+    CompruebaExistencia(L"Fecha_Urgencia", L"TEXT");
+    CompruebaExistencia(L"Coste_Subsanacion", L"REAL");
+    CargaRejillas();
+    ConexionDB.Commit();
+  } catch (...) {
+    if (ConexionDB.InTransaction()) ConexionDB.Rollback();
+    throw;
+  }
+  return true;
+}
+
+void TVelkaroPrincipalFormulario::ExtraeNombreColumnas() {
+  ConsultaUniQuery.SetSQL(L"PRAGMA table_info(Elemento)");
+  ConsultaUniQuery.Open();
+  NombresColumnas->Clear();
+  for (ConsultaUniQuery.First(); !ConsultaUniQuery.Eof(); ConsultaUniQuery.Next())
+    NombresColumnas->Add(LowerCase(ConsultaUniQuery.FieldByName(L"name").AsString()));
+}
+
+void TVelkaroPrincipalFormulario::CompruebaExistencia(const UnicodeString& columna, const UnicodeString& tipo) {
+  const UnicodeString buscada = LowerCase(columna);
+  for (const UnicodeString& nombre : *NombresColumnas)
+    if (LowerCase(nombre) == buscada) return;
+  try {
+    ConsultaUniQuery.SetSQL(L"ALTER TABLE Elemento ADD COLUMN " + columna + L" " + tipo + L" default null");
+    ConsultaUniQuery.ExecSQL();
+  } catch (...) {
+    Application->HandleException(this);
+    MessageBeep(MB_OK);
+  }
+}
+
+bool TVelkaroPrincipalFormulario::CompruebaExisteElemento_Crea(TGUIDName elemento, int& id) {
+  if (!ActivaBaseDatos()) return false;
+  PostaSiEdita(PatologiasTabla);
+  PostaSiEdita(FisuracionTabla);
+  PostaSiEdita(ElementoTabla);
+
+  id = -1;
+  const UnicodeString busca = L"SELECT Elemento.ID_Elemento FROM Elemento WHERE Elemento.Guid = " + QuotedStr(elemento.GUID);
+  for (bool insertado = false;; insertado = true) {
+    ConsultaUniQuery.SetSQL(busca);
+    ConsultaUniQuery.Open();
+    if (!ConsultaUniQuery.IsEmpty()) {
+      id = ConsultaUniQuery.FieldByName(L"ID_Elemento").AsInteger();
+      return true;
+    }
+    // One insert at most: a row that is still not found after it (a
+    // trigger or a type mismatch in the file) is an error, not a loop.
+    if (insertado) throw Exception(L"The element " + elemento.GUID + L" was inserted but cannot be found");
+    ConsultaUniQuery.SetSQL(L"insert into Elemento(GUID,Name,Tag, Material) Values (" + QuotedStr(elemento.GUID) +
+                            L"," + QuotedStr(elemento.Name) + L"," + QuotedStr(elemento.Tag) + L",1)");
+    ConsultaUniQuery.ExecSQL();
+  }
+}
+
+int TVelkaroPrincipalFormulario::Get_Last_ID() {
+  ConsultaUniQuery.SetSQL(L"select last_insert_rowid() as ID");
+  ConsultaUniQuery.Open();
+  return ConsultaUniQuery.IsEmpty() ? 0 : ConsultaUniQuery.FieldByName(L"ID").AsInteger();
+}
+
+void TVelkaroPrincipalFormulario::EditaPorGUID(TGUIDName elemento) {
+  GuidActual = elemento.GUID;
+  int id = 0;
+  if (!CompruebaExisteElemento_Crea(elemento, id)) return;
+  ElementoTabla.Close();
+  ElementoTabla.SetFilter(L"ID_Elemento=" + IntToStr(id));
+  ElementoTabla.SetFiltered(true);
+  try {
+    ElementoTabla.Open();
+    ElementoTabla.Edit();
+    PatologiasTabla.Open();
+    FisuracionTabla.Open();
+    AjustaDBCtrlGrid(PatologiasDBCtrlGrid, &PatologiasDataSource);
+    AjustaDBCtrlGrid(TestigosFisuracionDBCtrlGrid, &FisuracionDataSource);
+    OpcionesPageControl->SetActivePageIndex(0);
+  } catch (const EAbort&) {
+  } catch (const std::exception& error) {
+    ShowMessage(ExceptionMessage(error));
+  }
+}
+
+void TVelkaroPrincipalFormulario::PostaPendientes() {
+  PostaSiEdita(ElementoTabla);
+  PostaSiEdita(PatologiasTabla);
+  PostaSiEdita(FisuracionTabla);
+}

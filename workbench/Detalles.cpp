@@ -1,0 +1,103 @@
+// Pathology photographs and crack witnesses: detail rows made only from a
+// camera picture (by SQL, then given the picture through a blob stream),
+// deleted with their exported file after a confirmation.
+
+#include <windows.h>
+
+#include "rtl/DateTime.h"
+#include "rtl/Files.h"
+#include "rtl/Streams.h"
+#include "ui/DBComboBox.h"
+#include "ui/DBCtrlGrid.h"
+#include "ui/DBDateTimePicker.h"
+#include "ui/DBEdit.h"
+#include "ui/DBImage.h"
+#include "ui/DBNavigator.h"
+#include "workbench/CargaCamara.h"
+#include "workbench/FicherosFoto.h"
+#include "workbench/SqlTexto.h"
+#include "workbench/VelkaroPrincipal.h"
+
+namespace {
+
+// What differs between the two detail lists.
+struct TDetalle {
+  TUniTable* Tabla;
+  TDataSource* Fuente;
+  TDBCtrlGrid* Rejilla;
+  const wchar_t* ColumnaImagen;
+  int Apartado;
+};
+
+}  // namespace
+
+void TVelkaroPrincipalFormulario::AnalisisGenericoDBNavigatorBeforeAction(TObject* sender, TNavigateBtn button) {
+  const bool patologia = sender == AnalisisGenericoDBNavigator;
+  if (!patologia && sender != EnsayosGeometricosDBNavigator) return;
+  const TDetalle detalle = patologia
+                               ? TDetalle{&PatologiasTabla, &PatologiasDataSource, PatologiasDBCtrlGrid, L"IMAGEN", 2}
+                               : TDetalle{&FisuracionTabla, &FisuracionDataSource, TestigosFisuracionDBCtrlGrid,
+                                          L"Foto_Fisuracion", 3};
+
+  if (button == nbInsert) {
+    const UnicodeString scratch = DaNombreFicheroImagen();
+    ActivaCamara(scratch, LibreriaCamara);
+    if (!FileExists(scratch)) return;
+    if (patologia) {
+      ConsultaUniQuery.SetSQL(L"insert into Imagen(GUID) values(" + QuotedStr(GuidActual) + L")");
+    } else {
+      ConsultaUniQuery.SetSQL(L"insert into Fisuracion(GUID,Fecha_Fisuracion) values(" + QuotedStr(GuidActual) + L"," +
+                              QuotedStr(DateToIsoText(Date())) + L")");
+    }
+    ConsultaUniQuery.ExecSQL();
+    const int id = Get_Last_ID();
+    const UnicodeString destino = DaNombreImagen(GuidActual, detalle.Apartado, id);
+    CopiaFichero(scratch, destino);
+    if (patologia) {
+      ConsultaUniQuery.SetSQL(L"update imagen set Nombre_Fichero=" + QuotedStr(destino) + L",apartado =" + L"2" +
+                              L" where ID_Imagen = " + IntToStr(id));
+    } else {
+      ConsultaUniQuery.SetSQL(L"update Fisuracion set Nombre_Fichero=" + QuotedStr(destino) + L",apartado =" + L"3" +
+                              L" where ID_Testigo_Fisuracion = " + IntToStr(id));
+    }
+    ConsultaUniQuery.ExecSQL();
+
+    detalle.Tabla->Refresh();
+    detalle.Tabla->Last();
+    detalle.Tabla->Edit();
+    {
+      auto blob = detalle.Tabla->CreateBlobStream(detalle.Tabla->FieldByName(detalle.ColumnaImagen), bmWrite);
+      TFileStream fichero(scratch, fmOpenRead);
+      blob->CopyFrom(fichero, 0, 1 << 20);
+    }
+    detalle.Tabla->Refresh();
+    AjustaDBCtrlGrid(detalle.Rejilla, detalle.Fuente);
+    throw EAbort();
+  }
+
+  if (button == nbDelete) {
+    const UnicodeString pregunta = patologia ? L"¿Seguro que quiere borrar esta imagen?"
+                                             : L"¿Seguro que quiere borrar este testigo de fisuración?";
+    if (MessageDlg(pregunta, mtConfirmation, mbYes | mbNo) != mrYes) throw EAbort();
+    const UnicodeString fichero = detalle.Tabla->FieldByName(L"Nombre_Fichero").AsString();
+    if (!fichero.empty()) DeleteFileW(fichero.c_str());
+    detalle.Tabla->Delete();
+    AjustaDBCtrlGrid(detalle.Rejilla, detalle.Fuente);
+    throw EAbort();
+  }
+}
+
+void TVelkaroPrincipalFormulario::PatologiasTablaBeforeInsert(TDataSet*) { throw EAbort(); }
+
+void TVelkaroPrincipalFormulario::PatologiasTablaAfterDelete(TDataSet* dataSet) {
+  if (dataSet == &PatologiasTabla) AjustaDBCtrlGrid(PatologiasDBCtrlGrid, &PatologiasDataSource);
+  if (dataSet == &FisuracionTabla) AjustaDBCtrlGrid(TestigosFisuracionDBCtrlGrid, &FisuracionDataSource);
+}
+
+void TVelkaroPrincipalFormulario::PatologiasDBCtrlGridPaintPanel(TDBCtrlGrid*, int) {}
+
+void AjustaDBCtrlGrid(TDBCtrlGrid* grid, TDataSource* source) {
+  TDataSet* dataSet = source->DataSet();
+  dataSet->Refresh();
+  grid->SetRowCount(std::max(1, dataSet->RecordCount()));
+}
