@@ -31,6 +31,19 @@ std::vector<int> ParseRows(const std::wstring& list) {
   return rows;
 }
 
+// "N=ROW" of --combo.
+std::vector<int> ParseCombo(const std::wstring& text) {
+  const std::size_t equal = text.find(L'=');
+  wchar_t* end = nullptr;
+  const long box = std::wcstol(text.c_str(), &end, 10);
+  const bool boxOk = equal != std::wstring::npos && equal > 0 && end == text.c_str() + equal;
+  const long row = boxOk ? std::wcstol(text.c_str() + equal + 1, &end, 10) : -1;
+  if (!boxOk || equal + 1 >= text.size() || *end != L'\0' || box < 1 || box > 1000 || row < 0 || row > 100000) {
+    throw CommandLineError("--combo takes BOX=ROW (box from 1, row from 0), not \"" + Narrow(text) + "\"");
+  }
+  return {static_cast<int>(box), static_cast<int>(row)};
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::wstring>& args) {
@@ -44,9 +57,15 @@ CommandLine ParseCommandLine(const std::vector<std::wstring>& args) {
     if (arg == L"--plugin") {
       line.Plugin = value();
     } else if (arg == L"--click") {
-      line.Walk.push_back({WalkStep::Kind::Click, {}});
+      line.Walk.push_back({WalkStep::Kind::Click, {}, {}});
     } else if (arg == L"--select") {
-      line.Walk.push_back({WalkStep::Kind::Select, ParseRows(value())});
+      line.Walk.push_back({WalkStep::Kind::Select, ParseRows(value()), {}});
+    } else if (arg == L"--tab") {
+      line.Walk.push_back({WalkStep::Kind::Tab, {}, value()});
+    } else if (arg == L"--combo") {
+      line.Walk.push_back({WalkStep::Kind::Combo, ParseCombo(value()), {}});
+    } else if (arg == L"--shot") {
+      line.Walk.push_back({WalkStep::Kind::Shot, {}, value()});
     } else if (arg == L"--ready-file") {
       line.ReadyFile = value();
     } else if (arg == L"--quit-file") {

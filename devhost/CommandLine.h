@@ -1,6 +1,7 @@
 #pragma once
 // devhost's command line:
 //   devhost.exe [--plugin PATH] [--click] [--select N[,M...]]
+//               [--tab CAPTION] [--combo N=ROW] [--shot NAME]
 //               [--ready-file PATH] [--quit-file PATH] [--log-file PATH]
 //               [IFC-FILE...]
 // IFC files are loaded in order (the last one is the plug-in's); without
@@ -8,7 +9,11 @@
 // a scripted walk, run in the order given once the plug-in is loaded:
 // --click presses the plug-in's first ribbon button, --select selects the
 // listed rows of the element list (1 = first row; 0 alone clears the
-// selection). --ready-file is written when the walk is done and the window
+// selection), --tab clicks the tab with that caption in the plug-in's
+// window, --combo picks row ROW (0-based) of the N-th visible combo box of
+// that window (1 = highest on screen), --shot pauses the walk for a
+// screenshot: the ready file is written holding NAME, and the walk goes on
+// once that file is deleted. --ready-file is written when the walk is done and the window
 // painted; devhost closes itself once --quit-file exists (it may be the
 // same file). With --log-file, devhost writes there, when it ends, every host
 // call and its own actions ("[host] ..."), one per line in UTF-8, and its own
@@ -22,9 +27,10 @@
 namespace devhost {
 
 struct WalkStep {
-  enum class Kind { Click, Select };
+  enum class Kind { Click, Select, Tab, Combo, Shot };
   Kind Type = Kind::Click;
-  std::vector<int> Rows;  // Select: 1-based rows
+  std::vector<int> Rows;  // Select: 1-based rows; Combo: box, row
+  std::wstring Text;      // Tab: caption; Shot: name
 };
 
 struct CommandLine {

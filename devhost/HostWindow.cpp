@@ -6,6 +6,7 @@
 #include <exception>
 #include <string>
 
+#include "devhost/PluginWindowSteps.h"
 #include "devhost/model/IfcImport.h"
 
 namespace devhost {
@@ -21,7 +22,7 @@ enum : UINT {
   kMsgWalk,                    // run the next step of the scripted walk
 };
 
-enum : UINT_PTR { kTimerReady = 1, kTimerQuit = 2 };
+enum : UINT_PTR { kTimerReady = 1, kTimerQuit = 2, kTimerShot = 3 };
 
 enum : int {
   kIdElements = 10,
@@ -43,6 +44,16 @@ constexpr std::size_t kMaxLoggedCalls = 2000;
 int pluginToken;
 
 HostWindow* theWindow = nullptr;  // for OnHostCall; one window per process
+
+std::string Utf8(const std::wstring& text) {
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
+                                       nullptr);
+  std::string out(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+  if (size > 0) {
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr, nullptr);
+  }
+  return out;
+}
 
 std::wstring Wide(const char* text) {
   std::wstring out;
@@ -231,9 +242,20 @@ LRESULT HostWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_TIMER:
       if (wparam == kTimerReady) {
         KillTimer(window_, kTimerReady);
+        // Holds the name of the screenshot the walk waits for, if any.
+        const std::string name = Utf8(shotPending_);
         HANDLE ready = CreateFileW(options_.ReadyFile.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (ready != INVALID_HANDLE_VALUE) CloseHandle(ready);
+        if (ready != INVALID_HANDLE_VALUE) {
+          DWORD written = 0;
+          if (!name.empty()) WriteFile(ready, name.data(), static_cast<DWORD>(name.size()), &written, nullptr);
+          CloseHandle(ready);
+        }
+        if (!shotPending_.empty()) SetTimer(window_, kTimerShot, 100, nullptr);
+      } else if (wparam == kTimerShot && GetFileAttributesW(options_.ReadyFile.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        KillTimer(window_, kTimerShot);
+        shotPending_.clear();
+        PostMessageW(window_, kMsgWalk, 0, 0);
       } else if (wparam == kTimerQuit && GetFileAttributesW(options_.QuitFile.c_str()) != INVALID_FILE_ATTRIBUTES) {
         KillTimer(window_, kTimerQuit);
         Close();
@@ -473,8 +495,19 @@ void HostWindow::RunWalkStep() {
       } else {
         ClickRibbonButton(kFirstRibbonButton + TheHostModel().Buttons().front().Id);
       }
-    } else {
+    } else if (step.Type == WalkStep::Kind::Select) {
       SelectRows(step.Rows);
+    } else if (step.Type == WalkStep::Kind::Shot) {
+      if (options_.ReadyFile.empty()) {
+        ReportError("--shot needs --ready-file");
+      } else {
+        LogHostAction("[host] shot", {step.Text});
+        shotPending_ = step.Text;
+        SetTimer(window_, kTimerReady, 800, nullptr);
+        return;  // the walk goes on once the screenshot is taken
+      }
+    } else {
+      RunPluginWindowStep(step);
     }
     PostMessageW(window_, kMsgWalk, 0, 0);
     return;
@@ -483,6 +516,21 @@ void HostWindow::RunWalkStep() {
     ++walkStep_;  // once
     SetTimer(window_, kTimerReady, 800, nullptr);
   }
+}
+
+void HostWindow::RunPluginWindowStep(const WalkStep& step) {
+  HWND plugin = FindPluginWindow(L"Velkaro");
+  std::string error;
+  if (!plugin) {
+    error = "the plug-in's window is not shown";
+  } else if (step.Type == WalkStep::Kind::Tab) {
+    LogHostAction("[host] tab", {step.Text});
+    error = ClickTab(plugin, step.Text);
+  } else {
+    LogHostAction("[host] combo", {std::to_wstring(step.Rows[0]), std::to_wstring(step.Rows[1])});
+    error = PickComboItem(plugin, step.Rows[0], step.Rows[1]);
+  }
+  if (!error.empty()) ReportError(((step.Type == WalkStep::Kind::Tab ? "--tab: " : "--combo: ") + error).c_str());
 }
 
 void HostWindow::Close() {

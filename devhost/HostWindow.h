@@ -47,6 +47,7 @@ class HostWindow {
   void SendSelection();
   void SelectRows(const std::vector<int>& rows);
   void RunWalkStep();
+  void RunPluginWindowStep(const WalkStep& step);
   void Close();
   void ReportError(const char* what);
   // Records an action of the host itself in the call log.
@@ -69,6 +70,7 @@ class HostWindow {
   bool selectionPending_ = false;  // a selection message is queued
   bool ribbonPending_ = false;     // a ribbon rebuild is queued
   std::size_t walkStep_ = 0;
+  std::wstring shotPending_;  // the screenshot the walk waits for
   std::vector<std::string> errors_;  // logged instead of shown (--log-file)
 };
 

@@ -1,0 +1,26 @@
+#pragma once
+// Scripted steps on the plug-in's own window, done as a user would through
+// window messages: devhost cannot call into the plug-in's controls, so it
+// finds them among the child windows of the top-level window with the
+// plug-in's caption.
+
+#include <windows.h>
+
+#include <string>
+
+namespace devhost {
+
+// The visible top-level window of this process with exactly this caption.
+HWND FindPluginWindow(const std::wstring& caption);
+
+// Clicks the tab with this caption on any tab control inside root (a mouse
+// click on the tab, so the control asks its owner and tells it of the
+// change). Empty result on success, else what went wrong.
+std::string ClickTab(HWND root, const std::wstring& caption);
+
+// Picks row `item` (0-based) of the n-th visible combo box inside root
+// (1 = the highest on screen, ties left to right) and tells its parent as
+// the box does when the user picks a row. Empty result on success.
+std::string PickComboItem(HWND root, int n, int item);
+
+}  // namespace devhost
