@@ -7,6 +7,7 @@
 #include "ui/DBEdit.h"
 #include "ui/DBImage.h"
 #include "ui/DBNavigator.h"
+#include "ui/PageControl.h"
 #include "workbench/CatalogoItems.h"
 #include "workbench/FotoPaneles.h"
 #include "workbench/VelkaroPrincipal.h"
@@ -22,6 +23,11 @@ void TVelkaroPrincipalFormulario::CargaRejillas() {
   if (!conectada) return;
 
   ExtraeNombreColumnas();
+  // Pages not shown yet have had no layout: give them the size of the page
+  // on show, so the panels' controls are placed against their real width.
+  if (TTabSheet* activa = PrincipalPageControl->ActivePage())
+    for (int i = 0; i < PrincipalPageControl->PageCount(); ++i)
+      if (PrincipalPageControl->Pages(i) != activa) PrincipalPageControl->Pages(i)->SetBoundsRect(activa->BoundsRect());
   FotoPaneles->Anade(L"FotoElementoButton", AnalisisGenericoDBImage, 1);
   for (const TItemInspeccion& item : CatalogoInspeccion())
     AsignaMedicion(item.Pestana, UnicodeString(item.Rotulos), item.Tipo, UnicodeString(item.Columnas),

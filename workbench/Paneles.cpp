@@ -1,6 +1,8 @@
 // The item panels: one panel per catalogue item, with the data-aware
 // controls of its kind, bound to the item's columns of the element row.
 
+#include <algorithm>
+
 #include "ui/Button.h"
 #include "ui/DBComboBox.h"
 #include "ui/DBCtrlGrid.h"
@@ -143,7 +145,15 @@ void TVelkaroPrincipalFormulario::AsignaMedicion(int tab, const UnicodeString& c
     case 7: case 8: case 9: case 10: destino = AspectosEspecialistaScrollBox; break;
     default: ShowMessage(L"Caso no contemplado AsignaMedicion"); break;
   }
-  if (destino) panel->SetParent(destino);
+  if (destino) {
+    // Below everything the box holds: a fixed large top would land among
+    // the panels once a box's items reach further down than it.
+    int fondo = panel->Top();
+    for (int i = 0; i < destino->ControlCount(); ++i)
+      fondo = std::max(fondo, destino->Controls(i)->Top() + destino->Controls(i)->Height() + 1);
+    panel->SetTop(fondo);
+    panel->SetParent(destino);
+  }
   panel->Columnas = columnas;
 
   switch (tipo) {
