@@ -6,10 +6,12 @@
 #include <set>
 
 #include "VentanaFixture.h"
+#include "rtl/Exceptions.h"
 #include "rtl/Files.h"
 #include "ui/Button.h"
 #include "ui/DBCtrlGrid.h"
 #include "ui/DBEdit.h"
+#include "ui/DBNavigator.h"
 #include "ui/Label.h"
 #include "ui/OpenDialog.h"
 #include "ui/PageControl.h"
@@ -33,6 +35,14 @@ std::vector<Control*> Hijos(TWinControl* padre) {
   for (int i = 0; i < padre->ControlCount(); ++i)
     if (auto* c = dynamic_cast<Control*>(padre->Controls(i))) hijos.push_back(c);
   return hijos;
+}
+
+// A navigator button as the message loop runs it: an abort is silent there.
+void Pulsa(TDBNavigator* navegador, TNavigateBtn boton) {
+  try {
+    navegador->BtnClick(boton);
+  } catch (const EAbort&) {
+  }
 }
 
 int AlNatural(TVelkaroPrincipalFormulario& v) {
@@ -208,6 +218,14 @@ TEST_F(PanelesTest, CaptionsAreShownExactly) {
       {86, {L"Potencial e intensidad de corrosión"}},
       {17, {L"Temperatura \u00BAC", L"Fecha y hora"}},
       {22, {L"Temperatura ambiental (\u00BAC)", L"Fecha y hora"}},
+      {81, {L"Contenido  cloruros"}},
+      {117,
+       {L"Ensayos de densidad de la madera. En combinación con ensayos de de velocidad de propagación de onda. "
+        L"Opcional."}},
+      {28, {L"Medios de unión entre elementos estructurales"}},
+      {62, {L"Medios de unión entre elementos estructurales"}},
+      {77, {L"Detector de armaduras (magnético o radar)"}},
+      {122, {L"Detector de armaduras (magnético o radar)"}},
   };
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.item);
@@ -315,4 +333,49 @@ TEST_F(PanelesTest, APdfChosenForAnItemGoesIntoItsPathColumn) {
   seam_.Ficheros.push_back(carpeta_ / L"no-existe.pdf");
   Ventana().CargarPDFButtonClick(pdf);
   EXPECT_EQ(Ventana().ElementoTabla.FieldByName(ruta->DataField()).AsString(), fichero);
+}
+
+// Deleting a detail row asks first: No keeps the row and its file, Yes
+// removes both.
+TEST_F(PanelesTest, DeletingADetailRowAsksFirst) {
+  Abre();
+  auto& v = Ventana();
+  const std::wstring db = ChangeFileExt(ifc_, L".db");
+  struct Caso {
+    const char* tabla;
+    TUniTable* datos;
+    TDBNavigator* navegador;
+    const wchar_t* pregunta;
+  };
+  const std::vector<Caso> casos = {
+      {"Imagen", &v.PatologiasTabla, v.AnalisisGenericoDBNavigator, L"¿Seguro que quiere borrar esta imagen?"},
+      {"Fisuracion", &v.FisuracionTabla, v.EnsayosGeometricosDBNavigator,
+       L"¿Seguro que quiere borrar este testigo de fisuración?"},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.tabla);
+    const std::wstring foto = carpeta_ / (std::wstring(L"foto_") + std::wstring(caso.tabla, caso.tabla + strlen(caso.tabla)) + L".bmp");
+    WriteFileBytes(foto, "BM");
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(UnicodeToUtf8(db).c_str(), &raw), SQLITE_OK);
+    const std::string sql = std::string("insert into ") + caso.tabla + "(Guid, Nombre_Fichero) values('A','" +
+                            UnicodeToUtf8(foto) + "')";
+    ASSERT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
+    caso.datos->Refresh();
+    ASSERT_EQ(caso.datos->RecordCount(), 1);
+
+    const std::string cuenta = std::string("select count(*) from ") + caso.tabla;
+    seam_.Textos.clear();
+    seam_.Respuestas = {mrNo};
+    Pulsa(caso.navegador, nbDelete);
+    EXPECT_EQ(seam_.Textos, std::vector<std::wstring>{caso.pregunta});
+    EXPECT_EQ(Consulta(db, cuenta), "1");
+    EXPECT_TRUE(FileExists(foto));
+
+    seam_.Respuestas = {mrYes};
+    Pulsa(caso.navegador, nbDelete);
+    EXPECT_EQ(Consulta(db, cuenta), "0");
+    EXPECT_FALSE(FileExists(foto));
+  }
 }
