@@ -14,6 +14,7 @@
 #include "ui/Label.h"
 #include "ui/PageControl.h"
 #include "ui/ScrollBox.h"
+#include "workbench/ColumnasItem.h"
 #include "workbench/FotoPaneles.h"
 #include "workbench/SqlTexto.h"
 
@@ -80,12 +81,8 @@ void TVelkaroPrincipalFormulario::PrincipalPageControlChanging(TObject*, bool& a
     allowChange = false;
     return;
   }
-  const auto valor = [](TDBLookupComboBox* combo) {
-    TDataSet* dataSet = combo->DataSource() ? combo->DataSource()->DataSet() : nullptr;
-    return dataSet ? dataSet->FieldByName(combo->DataField()).AsInteger() & 0xFF : 0;
-  };
-  const int material = valor(MaterialDBLookupComboBox);
-  const int familia = valor(FamiliaDBLookupComboBox);
+  const int material = ByteDeCampo(MaterialDBLookupComboBox);
+  const int familia = ByteDeCampo(FamiliaDBLookupComboBox);
   if (material == 0) {
     ShowMessage(L"Debe definir el material");
     allowChange = false;
@@ -107,18 +104,6 @@ void LlenaCombo(TComboBox* combo, TVirtualTable& tabla, const wchar_t* clave, co
   combo->SetItemIndex(0);
 }
 
-// Splits at every ";" (blanks are no separators).
-std::vector<UnicodeString> Divide(const UnicodeString& linea) {
-  std::vector<UnicodeString> partes;
-  size_t start = 0;
-  for (size_t at = linea.find(L';'); at != UnicodeString::npos; at = linea.find(L';', start)) {
-    partes.push_back(linea.substr(start, at - start));
-    start = at + 1;
-  }
-  partes.push_back(linea.substr(start));
-  return partes;
-}
-
 }  // namespace
 
 void TVelkaroPrincipalFormulario::EditaPorGUID(const TStringList& lineas) {
@@ -127,7 +112,7 @@ void TVelkaroPrincipalFormulario::EditaPorGUID(const TStringList& lineas) {
   OpcionesPageControl->SetActivePageIndex(1);
   RejillaGUID->SetRowCount(lineas.Count() + 1);
   for (int i = 0; i < lineas.Count(); ++i) {
-    const auto partes = Divide(lineas[i]);
+    const auto partes = DivideTexto(lineas[i]);
     for (size_t j = 0; j < partes.size() && static_cast<int>(j) < RejillaGUID->ColCount(); ++j)
       RejillaGUID->SetCells(static_cast<int>(j), i + 1, partes[j]);
   }
@@ -142,31 +127,35 @@ void TVelkaroPrincipalFormulario::ModificarButtonClick(TObject*) {
   const int familia = idSeleccionado(FamiliaComboBox);
   if (RejillaGUID->RowCount() < 2) return;
 
-  // One transaction for all rows: hundreds of elements then take one disk
-  // flush instead of one per statement. A failed row only beeps.
-  ConexionDB.Connected() ? ConexionDB.StartTransaction() : void();
+  // One transaction for all rows, opened once the first row has made sure
+  // the database is open: hundreds of elements then cost one disk flush
+  // instead of one per statement. A failed update only beeps; an error of
+  // the find-or-create step ends the loop, keeping the rows done so far.
+  const auto termina = [this] {
+    if (ConexionDB.Connected() && ConexionDB.InTransaction()) ConexionDB.Commit();
+  };
   try {
     for (int fila = 1; fila < RejillaGUID->RowCount(); ++fila) {
       const UnicodeString guid = RejillaGUID->Cells(0, fila);
       int id = 0;
-      if (CompruebaExisteElemento_Crea(TGUIDName{guid, L"", L""}, id)) {
-        if (!ConexionDB.InTransaction()) ConexionDB.StartTransaction();
-        try {
-          ConsultaUniQuery.SetSQL(L"update elemento set  Material = " + IntToStr(material) + L" ,Familia = " +
-                                  IntToStr(familia) + L" where id_elemento=" + IntToStr(id));
-          ConsultaUniQuery.ExecSQL();
-        } catch (...) {
-          MessageBeep(MB_OK);
-        }
-      } else {
+      if (!CompruebaExisteElemento_Crea(TGUIDName{guid, L"", L""}, id)) {
         ShowMessage(L"Error creando elemento :" + guid);
+        continue;
+      }
+      if (!ConexionDB.InTransaction()) ConexionDB.StartTransaction();
+      try {
+        ConsultaUniQuery.SetSQL(L"update elemento set  Material = " + IntToStr(material) + L" ,Familia = " +
+                                IntToStr(familia) + L" where id_elemento=" + IntToStr(id));
+        ConsultaUniQuery.ExecSQL();
+      } catch (...) {
+        MessageBeep(MB_OK);
       }
     }
-    if (ConexionDB.InTransaction()) ConexionDB.Commit();
   } catch (...) {
-    if (ConexionDB.Connected() && ConexionDB.InTransaction()) ConexionDB.Commit();
+    termina();
     throw;
   }
+  termina();
 }
 
 void SetUpWizardPageControl(TPageControl* pageControl) {

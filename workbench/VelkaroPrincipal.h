@@ -227,6 +227,10 @@ class TVelkaroPrincipalFormulario : public TForm {
 // Hides a page control's tabs: only code switches its pages.
 void SetUpWizardPageControl(TPageControl* pageControl);
 
+// The low byte of the field a lookup combo box is bound to, in its data
+// source's current record; 0 for null or when there is no record.
+int ByteDeCampo(TDBLookupComboBox* combo);
+
 // Refreshes the dataset of source and gives grid one row per record (one at
 // least), so that the grid is as tall as its rows.
 void AjustaDBCtrlGrid(TDBCtrlGrid* grid, TDataSource* source);

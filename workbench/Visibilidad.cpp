@@ -12,17 +12,11 @@
 #include "ui/PageControl.h"
 #include "workbench/VelkaroPrincipal.h"
 
-namespace {
-
-// The low byte of the field a lookup combo box is bound to; 0 for null or
-// when there is no row.
 int ByteDeCampo(TDBLookupComboBox* combo) {
   TDataSet* dataSet = combo->DataSource() ? combo->DataSource()->DataSet() : nullptr;
   if (!dataSet || !dataSet->Active() || dataSet->IsEmpty()) return 0;
   return dataSet->FieldByName(combo->DataField()).AsInteger() & 0xFF;
 }
-
-}  // namespace
 
 void TVelkaroPrincipalFormulario::AjustaVisibilidadPaneles() {
   const int material = ByteDeCampo(MaterialDBLookupComboBox);
