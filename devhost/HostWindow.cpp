@@ -519,7 +519,7 @@ void HostWindow::RunWalkStep() {
 }
 
 void HostWindow::RunPluginWindowStep(const WalkStep& step) {
-  HWND plugin = FindPluginWindow(L"Velkaro");
+  HWND plugin = FindPluginWindow(L"Velkaro", window_);
   std::string error;
   if (!plugin) {
     error = "the plug-in's window is not shown";

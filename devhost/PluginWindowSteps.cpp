@@ -20,9 +20,16 @@ std::wstring ClassOf(HWND window) {
   return name;
 }
 
+// The plug-in's controls are superclasses named "<prefix>.<system class>".
+bool OfClass(const std::wstring& name, const std::wstring& wanted) {
+  if (_wcsicmp(name.c_str(), wanted.c_str()) == 0) return true;
+  return name.size() > wanted.size() && name[name.size() - wanted.size() - 1] == L'.' &&
+         _wcsicmp(name.c_str() + (name.size() - wanted.size()), wanted.c_str()) == 0;
+}
+
 BOOL CALLBACK CollectByClass(HWND window, LPARAM data) {
   auto* search = reinterpret_cast<WindowSearch*>(data);
-  if (_wcsicmp(ClassOf(window).c_str(), search->ClassName.c_str()) == 0) search->Found.push_back(window);
+  if (OfClass(ClassOf(window), search->ClassName)) search->Found.push_back(window);
   return TRUE;
 }
 
@@ -34,20 +41,26 @@ std::vector<HWND> Descendants(HWND root, const wchar_t* className) {
 
 struct TopSearch {
   std::wstring Caption;
+  HWND Except = nullptr;
   HWND Found = nullptr;
+  HWND Other = nullptr;  // one with another caption
 };
 
+
+// Windows of this process that hold a page control: the plug-in's forms.
 BOOL CALLBACK FindTop(HWND window, LPARAM data) {
   auto* search = reinterpret_cast<TopSearch*>(data);
   DWORD process = 0;
   GetWindowThreadProcessId(window, &process);
-  if (process != GetCurrentProcessId() || !IsWindowVisible(window)) return TRUE;
+  if (process != GetCurrentProcessId()) return TRUE;
+  if (Descendants(window, WC_TABCONTROLW).empty()) return TRUE;
   wchar_t text[256] = {};
   GetWindowTextW(window, text, 256);
-  if (search->Caption == text) {
+  if (search->Caption == text && window != search->Except) {
     search->Found = window;
     return FALSE;
   }
+  if (!search->Other) search->Other = window;
   return TRUE;
 }
 
@@ -59,10 +72,10 @@ std::string Narrow(const std::wstring& text) {
 
 }  // namespace
 
-HWND FindPluginWindow(const std::wstring& caption) {
-  TopSearch search{caption, nullptr};
+HWND FindPluginWindow(const std::wstring& caption, HWND except) {
+  TopSearch search{caption, except, nullptr, nullptr};
   EnumWindows(FindTop, reinterpret_cast<LPARAM>(&search));
-  return search.Found;
+  return search.Found ? search.Found : search.Other;
 }
 
 std::string ClickTab(HWND root, const std::wstring& caption) {
@@ -77,12 +90,17 @@ std::string ClickTab(HWND root, const std::wstring& caption) {
       if (!SendMessageW(tabs, TCM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item))) continue;
       if (caption != text) continue;
       RECT r{};
-      if (!SendMessageW(tabs, TCM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&r))) {
-        return "the tab \"" + Narrow(caption) + "\" has no place on screen";
+      RECT client{};
+      GetClientRect(tabs, &client);
+      if (SendMessageW(tabs, TCM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&r)) &&
+          r.left >= 0 && r.right <= client.right) {
+        const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        SendMessageW(tabs, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        SendMessageW(tabs, WM_LBUTTONUP, 0, at);
+      } else {
+        // Scrolled out of sight: moved to as the arrow keys would.
+        SendMessageW(tabs, TCM_SETCURFOCUS, static_cast<WPARAM>(i), 0);
       }
-      const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-      SendMessageW(tabs, WM_LBUTTONDOWN, MK_LBUTTON, at);
-      SendMessageW(tabs, WM_LBUTTONUP, 0, at);
       if (SendMessageW(tabs, TCM_GETCURSEL, 0, 0) != i) return "the tab \"" + Narrow(caption) + "\" was refused";
       return {};
     }

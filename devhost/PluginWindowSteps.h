@@ -10,8 +10,10 @@
 
 namespace devhost {
 
-// The visible top-level window of this process with exactly this caption.
-HWND FindPluginWindow(const std::wstring& caption);
+// The top-level window of this process that holds a tab control: the one
+// with this caption (other than except, the host's own window) first, else
+// any, the host's own included (the plug-in's form may sit inside it).
+HWND FindPluginWindow(const std::wstring& caption, HWND except);
 
 // Clicks the tab with this caption on any tab control inside root (a mouse
 // click on the tab, so the control asks its owner and tells it of the
