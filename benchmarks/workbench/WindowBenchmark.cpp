@@ -213,15 +213,20 @@ class RawSelection {
 
 // --- plain Win32 windows ------------------------------------------------------
 
-BOOL CALLBACK CountOne(HWND, LPARAM count) {
-  ++*reinterpret_cast<int*>(count);
-  return TRUE;
+// Windows created on this thread while work runs.
+int created = 0;
+LRESULT CALLBACK CountCreations(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_CREATEWND) ++created;
+  return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-int CountDescendants(HWND window) {
-  int count = 0;
-  EnumChildWindows(window, CountOne, reinterpret_cast<LPARAM>(&count));
-  return count;
+template <typename Work>
+int WindowsCreatedBy(Work work) {
+  created = 0;
+  HHOOK hook = SetWindowsHookExW(WH_CBT, CountCreations, nullptr, GetCurrentThreadId());
+  work();
+  if (hook) UnhookWindowsHookEx(hook);
+  return created;
 }
 
 // Creates `panels` child windows under parent, with `children` windows
@@ -281,7 +286,6 @@ int main() {
     return 1;
   }
   TVelkaroPrincipalFormulario& window = *VelkaroPrincipalFormulario;
-  const int before = CountDescendants(window.Handle());
 
   // (b) The first opening of a new database: template copy, migration
   // (which builds the panels as well), column list.
@@ -290,7 +294,7 @@ int main() {
   window.ActivaBaseDatos();
   const double firstOpening = Seconds() - start;
   const std::wstring database = ChangeFileExt(ifc, L".db");
-  const int handles = CountDescendants(window.Handle()) - before;
+  const int handles = WindowsCreatedBy([&] { window.CargaRejillas(); });
 
   // The columns the opening added, with their declared types.
   const std::wstring scratchTemplate = folder / L"plantilla.db";
