@@ -121,7 +121,6 @@ TEST_F(VentanaTest, TheWindowIsATopLevelWindowOwnedByItsParentWindow) {
   HWND propia = Ventana().Handle();
   EXPECT_EQ(GetWindowLongPtrW(propia, GWL_STYLE) & WS_CHILD, 0);
   EXPECT_EQ(GetWindow(propia, GW_OWNER), duena);
-  EXPECT_NE(GetParent(propia) == duena && (GetWindowLongPtrW(propia, GWL_STYLE) & WS_CHILD), true);
   Ventana().SetParentWindow(nullptr);
   DestroyWindow(duena);
 }
