@@ -8,6 +8,7 @@
 #include "ui/DBImage.h"
 #include "ui/DBNavigator.h"
 #include "ui/PageControl.h"
+#include "ui/ScrollBox.h"
 #include "workbench/CatalogoItems.h"
 #include "workbench/FotoPaneles.h"
 #include "workbench/VelkaroPrincipal.h"
@@ -35,5 +36,5 @@ void TVelkaroPrincipalFormulario::CargaRejillas() {
   // The crack-witness block goes below the panels of tab 2.
   for (TControl* control :
        std::initializer_list<TControl*>{TestigosFisuracionPanel, TestigosFisuracionDBCtrlGrid, EnsayosGeometricosPanel})
-    control->SetTop(10000);
+    ColocaAlFinal(control, EnsayosGeometricosScrollBox);
 }

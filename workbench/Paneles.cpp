@@ -119,6 +119,16 @@ void Altura(TPanelVelkaro* panel, int altura) {
 
 }  // namespace
 
+void ColocaAlFinal(TControl* control, TWinControl* caja) {
+  // A fixed large Top would land among the panels once a box's items reach
+  // further down than it (the specialist page does).
+  int fondo = control->Top();
+  for (int i = 0; i < caja->ControlCount(); ++i)
+    if (caja->Controls(i) != control)
+      fondo = std::max(fondo, caja->Controls(i)->Top() + caja->Controls(i)->Height() + 1);
+  control->SetTop(fondo);
+}
+
 void TVelkaroPrincipalFormulario::AsignaMedicion(int tab, const UnicodeString& captions, TTiposCampo tipo,
                                                  const UnicodeString& columnas, TConjuntoMateriales materiales,
                                                  TConjuntoElementos familias, int apartado,
@@ -146,12 +156,7 @@ void TVelkaroPrincipalFormulario::AsignaMedicion(int tab, const UnicodeString& c
     default: ShowMessage(L"Caso no contemplado AsignaMedicion"); break;
   }
   if (destino) {
-    // Below everything the box holds: a fixed large top would land among
-    // the panels once a box's items reach further down than it.
-    int fondo = panel->Top();
-    for (int i = 0; i < destino->ControlCount(); ++i)
-      fondo = std::max(fondo, destino->Controls(i)->Top() + destino->Controls(i)->Height() + 1);
-    panel->SetTop(fondo);
+    ColocaAlFinal(panel, destino);
     panel->SetParent(destino);
   }
   panel->Columnas = columnas;

@@ -227,6 +227,10 @@ class TVelkaroPrincipalFormulario : public TForm {
 // Hides a page control's tabs: only code switches its pages.
 void SetUpWizardPageControl(TPageControl* pageControl);
 
+// Gives control, a top-aligned child of caja, a Top below every other
+// child, so that alignment puts it last.
+void ColocaAlFinal(TControl* control, TWinControl* caja);
+
 // The low byte of the field a lookup combo box is bound to, in its data
 // source's current record; 0 for null or when there is no record.
 int ByteDeCampo(TDBLookupComboBox* combo);

@@ -255,7 +255,7 @@ void TVelkaroPrincipalFormulario::CreaComponentes() {
   RejillaGUID->SetBounds(272, 16, 265, 313);
   RejillaGUID->SetAnchors(AnchorsAll);
   RejillaGUID->SetColCount(3);
-  RejillaGUID->SetRowCount(2);
+  RejillaGUID->SetRowCount(1);
   RejillaGUID->SetCells(0, 0, L"GUID");
   RejillaGUID->SetCells(1, 0, L"Name");
   RejillaGUID->SetCells(2, 0, L"Tag");
