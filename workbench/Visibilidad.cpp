@@ -10,6 +10,7 @@
 #include "ui/DBImage.h"
 #include "ui/DBNavigator.h"
 #include "ui/PageControl.h"
+#include "ui/ScrollBox.h"
 #include "workbench/VelkaroPrincipal.h"
 
 int ByteDeCampo(TDBLookupComboBox* combo) {
@@ -32,6 +33,20 @@ void TVelkaroPrincipalFormulario::AjustaVisibilidadPaneles() {
       control->SetHeight(0);
     }
   }
+
+  // Every height change would lay its box out again: hold layout back until
+  // the pass is done, then lay each box out once.
+  const std::initializer_list<TScrollBox*> cajas = {
+      AnalisisGenericosScrollBox, EnsayosGeometricosScrollBox, MedicionesTecnicasScrollBox,
+      MedicionesTecnicasZonaScrollBox, EnsayosOtroTipoScrollBox, AspectosObservarDetalleScrollBox,
+      AspectosEspecialistaScrollBox};
+  for (TScrollBox* caja : cajas) caja->DisableAlign();
+  struct Reanuda {
+    const std::initializer_list<TScrollBox*>& cajas;
+    ~Reanuda() {
+      for (TScrollBox* caja : cajas) caja->EnableAlign();
+    }
+  } reanuda{cajas};
 
   // Each message shows at most once per pass: one box per panel would be
   // 125 boxes in a row.
