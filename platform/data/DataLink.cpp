@@ -56,8 +56,10 @@ TField* TFieldDataLink::Field() {
     fieldValid_ = false;  // looked up again once the dataset is open
     return nullptr;
   }
-  if (!fieldValid_) {
-    field_ = fieldName_.empty() ? nullptr : DataSet()->FindField(fieldName_);
+  TDataSet* dataSet = DataSet();
+  if (!fieldValid_ || layoutVersion_ != dataSet->LayoutVersion()) {
+    field_ = fieldName_.empty() ? nullptr : dataSet->FindField(fieldName_);
+    layoutVersion_ = dataSet->LayoutVersion();
     fieldValid_ = true;
   }
   return field_;

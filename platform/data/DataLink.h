@@ -107,6 +107,7 @@ class TFieldDataLink : public TDataLink {
  private:
   UnicodeString fieldName_;
   TField* field_ = nullptr;
-  bool fieldValid_ = false;  // field_ looked up for the current layout
+  bool fieldValid_ = false;  // field_ looked up ...
+  unsigned layoutVersion_ = 0;  // ... for this layout of the dataset
   bool modified_ = false;
 };

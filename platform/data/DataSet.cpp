@@ -143,6 +143,7 @@ bool TDataSet::ApplyLayout(std::vector<TFieldDef>& defs) {
   if (!fields_.empty() && SameLayout(fields_, defs)) return false;
   fields_.clear();
   fieldIndex_.clear();
+  ++layoutVersion_;
   for (size_t i = 0; i < defs.size(); ++i) {
     fields_.push_back(std::make_unique<TField>(*this, static_cast<int>(i), defs[i].Name, defs[i].DataType,
                                                defs[i].Size, defs[i].IgnoreErrors));
@@ -425,10 +426,10 @@ void TDataSet::EnableControls() {
 }
 
 void TDataSet::DataEvent(TDataEvent event, TField* field) {
-  if (disableCount_ > 0) {
+  if (disableCount_ > 0 && event != deUpdateRecord) {
     if (event == deActiveChange || pendingWhileDisabled_ == deUpdateRecord ||
         (event == deLayoutChange && pendingWhileDisabled_ != deActiveChange))
-      pendingWhileDisabled_ = event == deUpdateRecord ? pendingWhileDisabled_ : event;
+      pendingWhileDisabled_ = event;
     return;
   }
   if (sources_.empty()) return;

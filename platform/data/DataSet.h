@@ -116,10 +116,13 @@ class TDataSet {
   // it must not outlive the dataset.
   std::unique_ptr<TStream> CreateBlobStream(TField& field, TBlobStreamMode mode);
 
-  // While controls are disabled no data source is told anything; the last
-  // EnableControls sends one event for all that happened (deActiveChange
-  // when the dataset was opened or closed, deLayoutChange when its fields
-  // changed, else deDataSetChange). Calls nest.
+  // While controls are disabled no data source is told anything but
+  // deUpdateRecord (a post still takes the controls' pending input); the
+  // last EnableControls sends one event for all that happened
+  // (deActiveChange when the dataset was opened or closed, deLayoutChange
+  // when its fields changed, else deDataSetChange). Calls nest. A reopen
+  // framed by them refreshes every bound control once instead of once per
+  // close, open and state change.
   void DisableControls();
   void EnableControls();
   bool ControlsDisabled() const { return disableCount_ > 0; }
@@ -128,6 +131,11 @@ class TDataSet {
   // caller of Insert then sees EAbort; data-aware controls swallow it).
   TDataSetNotifyEvent BeforeInsert;
   TDataSetNotifyEvent AfterDelete;
+
+  // Changes whenever the field objects are made anew: a link that looked
+  // its field up under another number looks it up again, even when the
+  // layout change was held back by DisableControls.
+  unsigned LayoutVersion() const { return layoutVersion_; }
 
   // Reads a field value of record recNo (1-based); TField::ValueAt.
   const TFieldValue& RecordValue(int recNo, int fieldIndex) const;
@@ -179,6 +187,7 @@ class TDataSet {
   std::vector<bool> changed_;
   bool modified_ = false;
   int insertedAt_ = -1;  // index of the placeholder record in insert state
+  unsigned layoutVersion_ = 0;
   int disableCount_ = 0;
   // The weightiest event held back while controls are disabled
   // (deUpdateRecord: none).

@@ -38,8 +38,10 @@ TDBComboBox::TDBComboBox(TComponent* owner) : TDBControl<TComboBox>(owner) {
 
 void TDBComboBox::ShowField() {
   TField* field = Field();
+  const UnicodeString text = field ? field->AsString() : UnicodeString();
+  if (text == Text()) return;  // on show already
   updating_ = true;
-  SetText(field ? field->AsString() : UnicodeString());
+  SetText(text);
   updating_ = false;
 }
 
@@ -166,6 +168,7 @@ void TDBLookupComboBox::ShowField() {
         break;
       }
   }
+  if (index == ItemIndex()) return;  // on show already
   updating_ = true;
   SetItemIndex(index);
   updating_ = false;

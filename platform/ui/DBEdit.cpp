@@ -8,7 +8,8 @@ TDBText::TDBText(TComponent* owner) : TDBControl<TLabel>(owner) {
 
 void TDBText::ShowField() {
   TField* field = Field();
-  SetCaption(field ? field->AsString() : UnicodeString());
+  UnicodeString text = field ? field->AsString() : UnicodeString();
+  if (text != Caption()) SetCaption(text);
 }
 
 void TDBText::PaintForRecord(HDC dc, int recNo) { PaintText(dc, RecordText(recNo)); }
@@ -21,11 +22,15 @@ TDBEditor<Editor>::TDBEditor(TComponent* owner) : TDBControl<Editor>(owner) {
   };
 }
 
+// Text already on show (compared with what the box holds, typing
+// included) is not set again: every reopen refreshes every editor.
 template <typename Editor>
 void TDBEditor<Editor>::ShowField() {
   TField* field = this->Field();
+  const UnicodeString text = field ? field->AsString() : UnicodeString();
+  if (text == this->Text()) return;
   this->settingText_ = true;
-  TWinControl::SetText(field ? field->AsString() : UnicodeString());
+  TWinControl::SetText(text);
   this->settingText_ = false;
 }
 

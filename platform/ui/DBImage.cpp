@@ -54,7 +54,8 @@ void TDBImage::SetCenter(bool value) {
 }
 
 // The field's bytes, read as a BMP file. A value that is no picture shows
-// as none; it is not an error of the record.
+// as none; it is not an error of the record. No picture where none shows
+// costs nothing (most item pictures of an element are empty).
 void TDBImage::ShowField() {
   loading_ = true;
   TField* field = Field();
@@ -63,14 +64,14 @@ void TDBImage::ShowField() {
       TMemoryStream stream;
       stream.Bytes() = field->AsBytes();
       picture_.Bitmap().LoadFromStream(stream);
-    } else {
+      Invalidate();
+    } else if (!picture_.Empty()) {
       picture_.Clear();
     }
   } catch (const Exception&) {
     picture_.Clear();
   }
   loading_ = false;
-  Invalidate();
 }
 
 void TDBImage::PictureChanged() {

@@ -63,13 +63,17 @@ void TDateTimePicker::ShowValue() {
 // always what it shows.
 TDateTime TDateTimePicker::DateTime() const { return value_; }
 
+// Both setters leave the box alone when it shows that already: the system
+// picker is slow to set, and data-aware pickers set it on every reopen.
 void TDateTimePicker::SetDateTime(TDateTime value) {
+  if (!empty_ && value == value_) return;
   value_ = value;
   empty_ = false;
   ShowValue();
 }
 
 void TDateTimePicker::SetEmpty() {
+  if (empty_) return;
   empty_ = true;
   ShowValue();
 }

@@ -94,6 +94,7 @@ void TPageControl::SetActivePageIndex(int index) {
 
 void TPageControl::SetActivePage(TTabSheet* page) {
   if (page && page->pageControl_ != this) return;
+  if (page && page == active_ && page->Visible()) return;  // on show already: no relayout
   active_ = page;
   ShowActive();
 }
