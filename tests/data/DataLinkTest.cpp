@@ -177,6 +177,48 @@ TEST_F(DataLinkTest, DisabledControlsHearOneChangeAtTheEnd) {
   EXPECT_EQ(control.shown, L"uno");
 }
 
+// A reopen framed by DisableControls (as the window reopens its element
+// row): the post still takes the typed text, the controls hear one event
+// at the end and then show the new row.
+TEST_F(DataLinkTest, AHeldBackReopenPostsTypedTextAndShowsTheNewRowOnce) {
+  RecordingControl control(&source, L"Texto");
+  table.Open();
+  ASSERT_TRUE(control.Type(L"uno bis"));
+  control.log.clear();
+  table.DisableControls();
+  table.Post();
+  EXPECT_EQ(control.log, "update ");
+  table.Close();
+  table.Open();
+  table.Next();
+  table.Edit();
+  EXPECT_EQ(control.log, "update ");
+  table.EnableControls();
+  EXPECT_EQ(control.log, "update active data ");
+  EXPECT_EQ(control.shown, L"dos");
+  table.Prior();
+  EXPECT_EQ(control.shown, L"uno bis");
+}
+
+// Fields made anew while the controls are held back (the table reopened
+// with other columns) are looked up again before the controls are told.
+TEST_F(DataLinkTest, AFieldAskedForWhileHeldBackIsTheNewLayouts) {
+  RecordingControl control(&source, L"Texto");
+  table.Open();
+  ASSERT_NE(control.link.Field(), nullptr);
+  table.DisableControls();
+  table.Close();
+  table.ClearFieldDefs();
+  table.AddFieldDef(L"Id", ftInteger);
+  table.AddFieldDef(L"Texto", ftString, 80);
+  table.AppendRecord({std::int64_t{3}, UnicodeString(L"tres")});
+  table.Open();
+  EXPECT_EQ(control.link.Field(), table.FindField(L"Texto"));
+  EXPECT_EQ(control.link.Field()->Size(), 80);
+  table.EnableControls();
+  EXPECT_EQ(control.shown, L"tres");
+}
+
 TEST_F(DataLinkTest, RowsCanBeReadWithoutMoving) {
   table.Open();
   TField& texto = table.FieldByName(L"Texto");

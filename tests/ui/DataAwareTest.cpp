@@ -224,6 +224,49 @@ TEST_F(DataAware, ImageCarriesABitmapIntoTheBlobFieldAndBack) {
   DeleteFileW(path.c_str());
 }
 
+// Controls leave a value alone when it is on show already; input that is
+// undone (Cancel) must still give way to the field's value, and a refresh
+// that comes while controls are held back shows the new row.
+TEST_F(DataAware, UndoneInputGivesWayToTheFieldAgain) {
+  auto* edit = Bound<TDBEdit>(L"Descripcion");
+  auto* picker = Bound<TwwDBDateTimePicker>(L"Fecha_Urgencia");
+  auto* image = Bound<TDBImage>(L"Imagen");
+  auto* lookup = Bound<TDBLookupComboBox>(L"Material");
+  lookup->SetListSource(&materialSource);
+  lookup->SetKeyField(L"ID_Material");
+  lookup->SetListField(L"Descripcion_Material");
+  elements.Next();  // G2: no text, a date, no picture, no material
+
+  TypeKeys(edit->Handle(), L"Viga V2");
+  Pick(lookup, form.get(), 2);
+  NMDATETIMECHANGE change{};
+  change.nmhdr.hwndFrom = picker->Handle();
+  change.nmhdr.code = DTN_DATETIMECHANGE;
+  change.dwFlags = GDT_VALID;
+  change.st = {2025, 1, 0, 31, 0, 0, 0, 0};
+  SendMessageW(form->Handle(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&change));
+  const UnicodeString path = WritePicture(4, 3);
+  image->Picture().LoadFromFile(path);
+  DeleteFileW(path.c_str());
+  ASSERT_EQ(elements.State(), dsEdit);
+
+  elements.Cancel();
+  EXPECT_EQ(edit->Text(), L"");
+  EXPECT_EQ(lookup->ItemIndex(), -1);
+  EXPECT_EQ(DateToIsoText(picker->DateTime()), L"2024-05-17");
+  EXPECT_TRUE(image->Picture().Empty());
+
+  // Reopened on the other row with the controls held back: one refresh.
+  elements.DisableControls();
+  elements.Close();
+  elements.Open();
+  EXPECT_EQ(edit->Text(), L"");
+  elements.EnableControls();
+  EXPECT_EQ(edit->Text(), L"Pilar P1");
+  EXPECT_EQ(lookup->Text(), L"Hormigón");
+  EXPECT_TRUE(picker->Empty());
+}
+
 TEST_F(DataAware, NavigatorActsUnlessBeforeActionAborts) {
   auto* navigator = new TDBNavigator(form.get());
   navigator->SetParent(form.get());

@@ -2,6 +2,8 @@
 
 #include "VentanaFixture.h"
 #include "rtl/Files.h"
+#include "ui/DBComboBox.h"
+#include "ui/DBEdit.h"
 #include "ui/PageControl.h"
 #include "ui/StringGrid.h"
 #include "workbench/Propiedades.h"
@@ -169,6 +171,63 @@ TEST_F(VentanaTest, EditsArePostedBeforeTheNextElementAndAtUnload) {
   const std::wstring db = ChangeFileExt(ifc, L".db");
   EXPECT_EQ(Consulta(db, "select Descripcion from Elemento where Guid='A'"), "fisura diagonal");
   EXPECT_EQ(Consulta(db, "select Descripcion from Elemento where Guid='B'"), "sin daños");
+}
+
+namespace {
+
+// The item control of the window bound to column (any letter case).
+template <typename Control>
+Control* Ligado(TVelkaroPrincipalFormulario& ventana, const wchar_t* column) {
+  for (int i = 0; i < ventana.ComponentCount(); ++i)
+    if (auto* control = dynamic_cast<Control*>(ventana.Components(i)))
+      if (LowerCase(control->DataField()) == LowerCase(column)) return control;
+  return nullptr;
+}
+
+// The user types into a box (the focus stays there: nothing is written yet).
+void Teclea(TWinControl* control, const wchar_t* text) {
+  SendMessageW(control->Handle(), EM_SETSEL, 0, -1);
+  for (const wchar_t* c = text; *c; ++c) SendMessageW(control->Handle(), WM_CHAR, *c, 1);
+}
+
+}  // namespace
+
+// Each selection reopens the element row with its ~300 bound controls held
+// back until the row is open: every control must still show the row now
+// selected, and what was typed must reach the row it was typed for.
+TEST_F(VentanaTest, BoundControlsShowEachSelectedRowAndTypedTextReachesItsRow) {
+  const std::wstring ifc = CargaIfc();
+  const auto a = Elemento(L"A", L"Pilar A");
+  const auto b = Elemento(L"B", L"Viga B");
+  PulsaBoton();
+  Modelo().Select({a});
+  auto* notas = Ligado<TDBMemo>(Ventana(), L"AG_Anotaciones_Complementarias");
+  ASSERT_NE(notas, nullptr);
+  Teclea(Ventana().DBEdit1, L"fisura diagonal");
+  Teclea(notas, L"revisar apoyo");
+
+  Modelo().Select({b});
+  const std::wstring db = ChangeFileExt(ifc, L".db");
+  EXPECT_EQ(Consulta(db, "select Descripcion from Elemento where Guid='A'"), "fisura diagonal");
+  EXPECT_EQ(Consulta(db, "select AG_Anotaciones_Complementarias from Elemento where Guid='A'"), "revisar apoyo");
+  EXPECT_EQ(Ventana().DBText1->Caption(), L"B");
+  EXPECT_EQ(Ventana().DBText2->Caption(), L"Viga B");
+  EXPECT_EQ(Ventana().DBEdit1->Text(), L"");
+  EXPECT_EQ(notas->Text(), L"");
+  EXPECT_EQ(Ventana().MaterialDBLookupComboBox->Text(), L"Hormigón");
+  Teclea(Ventana().DBEdit1, L"sin daños");
+
+  // Changed behind the window: the next selection shows the file's values.
+  Ventana().ConsultaUniQuery.SetSQL(L"update Elemento set Material = 3 where Guid = 'A'");
+  Ventana().ConsultaUniQuery.ExecSQL();
+  Modelo().Select({a});
+  EXPECT_EQ(Consulta(db, "select Descripcion from Elemento where Guid='B'"), "sin daños");
+  EXPECT_EQ(Ventana().DBText1->Caption(), L"A");
+  EXPECT_EQ(Ventana().DBEdit1->Text(), L"fisura diagonal");
+  EXPECT_EQ(notas->Text(), L"revisar apoyo");
+  EXPECT_EQ(Ventana().MaterialDBLookupComboBox->Text(), L"Madera");
+  EXPECT_FALSE(Ventana().ConexionDB.InTransaction());
+  EXPECT_TRUE(seam_.Textos.empty());
 }
 
 TEST_F(VentanaTest, ANewLastModelFileSwitchesTheDatabase) {
