@@ -4,6 +4,8 @@
 // panel build, one visibility pass and one selection with every panel
 // built. The database figures are set against the same statements run with
 // raw SQLite calls; the panel build against plain Win32 child windows.
+// "Modificar" over 1000 elements is set against the same statements run
+// with raw SQLite in one transaction.
 // Prints every figure and ratio; asserts nothing.
 //
 // Usage: workbench_window_benchmark
@@ -26,6 +28,8 @@
 #include "ui/Dialogs.h"
 #include "workbench/CargaCamara.h"
 #include "workbench/SqlTexto.h"
+#include "rtl/StringList.h"
+#include "ui/ComboBox.h"
 #include "workbench/VelkaroPrincipal.h"
 
 namespace {
@@ -211,6 +215,30 @@ class RawSelection {
   std::size_t cells_ = 0;
 };
 
+// "Modificar" with the same statements, in one transaction: per GUID the
+// find text, then the update of material and family.
+double RawModificar(const std::wstring& path, const std::vector<std::wstring>& guids, int material, int familia) {
+  sqlite3* db = nullptr;
+  Check(sqlite3_open(UnicodeToUtf8(path).c_str(), &db), db, "open");
+  const double start = Seconds();
+  Check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db, "begin");
+  for (const std::wstring& guid : guids) {
+    const std::string find =
+        UnicodeToUtf8(L"SELECT Elemento.ID_Elemento FROM Elemento WHERE Elemento.Guid = " + QuotedStr(guid));
+    sqlite3_stmt* stmt = nullptr;
+    Check(sqlite3_prepare_v2(db, find.c_str(), -1, &stmt, nullptr), db, "find");
+    const std::int64_t id = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -1;
+    sqlite3_finalize(stmt);
+    const std::string update = "update elemento set  Material = " + std::to_string(material) +
+                               " ,Familia = " + std::to_string(familia) + " where id_elemento=" + std::to_string(id);
+    Check(sqlite3_exec(db, update.c_str(), nullptr, nullptr, nullptr), db, "update");
+  }
+  Check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
+  const double elapsed = Seconds() - start;
+  sqlite3_close(db);
+  return elapsed;
+}
+
 // --- plain Win32 windows ------------------------------------------------------
 
 // Windows created on this thread while work runs.
@@ -357,6 +385,23 @@ int main() {
     rawExisting = Seconds() - start;
   }
 
+  // (f) "Modificar" over 1000 elements of the database, from the button's
+  // click until it returns; the raw side sets the same rows of its own
+  // database, which holds them since the selections above.
+  TStringList lineas;
+  std::vector<std::wstring> guids;
+  for (int n = 1; n <= kSelections; ++n) {
+    guids.push_back(Guid(n));
+    lineas.Add(Guid(n) + L";Pilar P" + std::to_wstring(n) + L";P" + std::to_wstring(n));
+  }
+  window.EditaPorGUID(lineas);
+  window.MaterialComboBox->SetItemIndex(2);
+  window.FamiliaComboBox->SetItemIndex(3);
+  start = Seconds();
+  window.ModificarButtonClick(window.ModificarButton);
+  const double modificar = Seconds() - start;
+  const double rawModificar = RawModificar(rawDatabase, guids, 3, 4);
+
   // (d) One visibility pass, for the element now shown.
   const double visibility = Best(20, [&] { window.AjustaVisibilidadPaneles(); });
 
@@ -379,6 +424,7 @@ int main() {
   Ratio("(a) 1000 selections, existing elements, callback", callbackExisting, rawExisting, "raw SQLite");
   Ratio("(a) 1000 EditaPorGUID, new elements", editNew, rawNew, "raw SQLite");
   Ratio("(a) 1000 EditaPorGUID, existing elements", editExisting, rawExisting, "raw SQLite");
+  Ratio("(f) Modificar over 1000 elements", modificar, rawModificar, "raw SQLite, one transaction");
   Ratio("(b) first opening of a new database (with panels)", firstOpening, rawOpening, "raw SQLite");
   Ratio("(b) first opening less one panel build", std::max(0.0, firstOpening - build), rawOpening, "raw SQLite");
   Ratio("(c) CargaRejillas (best of 5)", build, plain, "plain Win32");
