@@ -25,6 +25,9 @@ TPanelVelkaro::~TPanelVelkaro() = default;
 TVelkaroPrincipalFormulario::TVelkaroPrincipalFormulario(void* plugin, TComponent* owner)
     : TForm(owner), ContextoPlugin(plugin) {
   CreaComponentes();
+  // The host's message loop knows nothing of the dialog manager: the
+  // window's own hook gives it the keys, until the window goes (unload).
+  teclas_ = std::make_unique<TDialogKeys>(*this);
 }
 
 // Pending edits of the element and its detail rows are posted first, so

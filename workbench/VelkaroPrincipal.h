@@ -21,6 +21,7 @@
 #include "rtl/StringList.h"
 #include "ui/Forms.h"
 #include "ui/DBNavigator.h"
+#include "ui/DialogKeys.h"
 #include "ui/Panel.h"
 #include "workbench/GUIDName.h"
 #include "workbench/TiposMaterial.h"
@@ -69,6 +70,11 @@ class TVelkaroPrincipalFormulario : public TForm {
   UnicodeString GuidActual;
   std::unique_ptr<TTodosFotoPanel> FotoPaneles;
   std::unique_ptr<TStringList> NombresColumnas;
+
+ private:
+  std::unique_ptr<TDialogKeys> teclas_;  // Tab, arrows and Enter in the host's loop
+
+ public:
 
   // --- the database ---
   bool ActivaBaseDatos();

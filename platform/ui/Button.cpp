@@ -4,10 +4,35 @@
 
 TButton::TButton(TComponent* owner) : TWinControl(owner) { SetBounds(0, 0, 75, 25); }
 
+namespace {
+
+// The control made just before control among its parent's children.
+TControl* PreviousSibling(const TControl& control) {
+  const TWinControl* parent = control.Parent();
+  if (!parent) return nullptr;
+  for (int i = 1; i < parent->ControlCount(); ++i)
+    if (parent->Controls(i) == &control) return parent->Controls(i - 1);
+  return nullptr;
+}
+
+}  // namespace
+
+// A button right after another one joins its group: the arrow keys move
+// between buttons side by side.
 void TButton::CreateParams(TCreateParams& params) {
   TWinControl::CreateParams(params);
   params.SystemClass = L"BUTTON";
   params.Style |= BS_PUSHBUTTON | WS_TABSTOP;
+  if (dynamic_cast<TButton*>(PreviousSibling(*this))) params.Style &= ~static_cast<DWORD>(WS_GROUP);
+}
+
+// The focused push button is the default one: Enter presses it, however
+// the focus came to it.
+LRESULT TButton::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = TWinControl::WndProc(msg, wParam, lParam);
+  if (msg == WM_GETDLGCODE && (result & DLGC_UNDEFPUSHBUTTON) && GetFocus() == handle_)
+    result = (result & ~static_cast<LRESULT>(DLGC_UNDEFPUSHBUTTON)) | DLGC_DEFPUSHBUTTON;
+  return result;
 }
 
 void TButton::Click() {

@@ -379,7 +379,9 @@ void TControl::CreateParams(TCreateParams& params) {
   params.Y = top_;
   params.Width = width_;
   params.Height = height_;
-  params.Style = WS_CHILD | WS_CLIPSIBLINGS;
+  // Each child starts a group of its own for the dialog manager's arrow
+  // keys (buttons side by side join one, see TButton).
+  params.Style = WS_CHILD | WS_CLIPSIBLINGS | WS_GROUP;
   if (visible_) params.Style |= WS_VISIBLE;
   if (!enabled_) params.Style |= WS_DISABLED;
 }

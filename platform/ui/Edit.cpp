@@ -65,3 +65,16 @@ void TMemo::CreateParams(TCreateParams& params) {
   TCustomEdit::CreateParams(params);
   params.Style |= ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_VSCROLL;
 }
+
+// A multi-line edit asks the dialog manager for every key; a memo keeps
+// Enter (a new line) and the arrows but lets Tab move the focus on.
+LRESULT TMemo::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = TCustomEdit::WndProc(msg, wParam, lParam);
+  if (msg == WM_GETDLGCODE) {
+    result &= ~static_cast<LRESULT>(DLGC_WANTALLKEYS | DLGC_WANTTAB);
+    const auto* key = reinterpret_cast<const MSG*>(lParam);
+    if (key && (key->message == WM_KEYDOWN || key->message == WM_CHAR) && key->wParam == VK_RETURN)
+      result |= DLGC_WANTMESSAGE;
+  }
+  return result;
+}

@@ -45,4 +45,5 @@ class TMemo : public TCustomEdit {
 
  protected:
   void CreateParams(TCreateParams& params) override;
+  LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 };

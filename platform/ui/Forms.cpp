@@ -244,6 +244,14 @@ LRESULT TForm::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
       Close();
       return 0;
+    // The dialog manager moves the focus with this message (the arrow keys
+    // within a group); a plain window has to do it itself.
+    case WM_NEXTDLGCTL: {
+      HWND next = LOWORD(lParam) ? reinterpret_cast<HWND>(wParam)
+                                 : GetNextDlgTabItem(handle_, GetFocus(), wParam != 0);
+      if (next) ::SetFocus(next);
+      return 0;
+    }
     case WM_ACTIVATE:
       if (LOWORD(wParam) != WA_INACTIVE) {
         if (OnActivate) OnActivate(this);

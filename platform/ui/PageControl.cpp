@@ -9,6 +9,11 @@ TTabSheet::TTabSheet(TComponent* owner) : TWinControl(owner) {
   SetAlign(alClient);
 }
 
+void TTabSheet::CreateParams(TCreateParams& params) {
+  TWinControl::CreateParams(params);
+  params.ExStyle |= WS_EX_CONTROLPARENT;  // Tab walks into the sheet
+}
+
 TTabSheet::~TTabSheet() {
   if (pageControl_) pageControl_->RemovePage(this);
 }
@@ -47,7 +52,9 @@ TPageControl::~TPageControl() {
 void TPageControl::CreateParams(TCreateParams& params) {
   TWinControl::CreateParams(params);
   params.SystemClass = WC_TABCONTROLW;
-  params.Style |= WS_TABSTOP | TCS_FOCUSONBUTTONDOWN;
+  params.ExStyle |= WS_EX_CONTROLPARENT;  // Tab walks into the pages
+  params.Style |= TCS_FOCUSONBUTTONDOWN;
+  if (TabShows()) params.Style |= WS_TABSTOP;
   if (style_ != tsTabs) params.Style |= TCS_BUTTONS;
   if (style_ == tsFlatButtons) params.Style |= TCS_FLATBUTTONS;
   if (tabPosition_ == tpBottom) params.Style |= TCS_BOTTOM;
@@ -125,8 +132,14 @@ int TPageControl::TabIndexOf(const TTabSheet* page) const {
   return -1;
 }
 
+// A row without a tab takes no focus: Tab goes past it into the page.
+bool TPageControl::TabShows() const {
+  return std::any_of(pages_.begin(), pages_.end(), [](const TTabSheet* p) { return p->tabVisible_; });
+}
+
 void TPageControl::UpdateTabs() {
   if (handle_) {
+    SetWindowStyleBit(WS_TABSTOP, TabShows());
     SendMessageW(handle_, TCM_DELETEALLITEMS, 0, 0);
     int tab = 0;
     for (TTabSheet* p : pages_) {

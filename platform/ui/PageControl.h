@@ -26,6 +26,9 @@ class TTabSheet : public TWinControl {
   void SetTabVisible(bool value);
   void SetText(const UnicodeString& text) override;
 
+ protected:
+  void CreateParams(TCreateParams& params) override;
+
  private:
   friend class TPageControl;
   TPageControl* pageControl_ = nullptr;
@@ -75,6 +78,7 @@ class TPageControl : public TWinControl {
   void RemovePage(TTabSheet* page);
   // Rebuilds the tab items from the visible pages.
   void UpdateTabs();
+  bool TabShows() const;
   void ShowActive();
   bool CanChange();
   std::vector<TTabSheet*> pages_;

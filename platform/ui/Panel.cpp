@@ -2,6 +2,11 @@
 
 TPanel::TPanel(TComponent* owner) : TWinControl(owner) { SetBounds(0, 0, 185, 41); }
 
+void TPanel::CreateParams(TCreateParams& params) {
+  TWinControl::CreateParams(params);
+  params.ExStyle |= WS_EX_CONTROLPARENT;  // Tab walks into the panel
+}
+
 void TPanel::SetBevelOuter(TBevelCut value) {
   bevelOuter_ = value;
   Realign();

@@ -18,6 +18,7 @@ class TPanel : public TWinControl {
   void SetText(const UnicodeString& text) override;
 
  protected:
+  void CreateParams(TCreateParams& params) override;
   LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
   // Aligned children stay inside the bevel.
   TRect AlignRect() const override;

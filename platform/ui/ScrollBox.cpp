@@ -17,6 +17,7 @@ void TScrollBox::SetBorderStyle(TBorderStyle style) {
 
 void TScrollBox::CreateParams(TCreateParams& params) {
   TWinControl::CreateParams(params);
+  params.ExStyle |= WS_EX_CONTROLPARENT;  // Tab walks into the box
   if (borderStyle_ != bsNone) params.ExStyle |= WS_EX_CLIENTEDGE;
 }
 
