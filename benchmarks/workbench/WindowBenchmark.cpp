@@ -127,6 +127,17 @@ double RawFirstOpening(const std::wstring& path, const std::vector<std::pair<std
   return Seconds() - start;
 }
 
+// The window's find text for guid: the element's id, or -1.
+std::int64_t FindElement(sqlite3* db, const std::wstring& guid) {
+  const std::string sql =
+      UnicodeToUtf8(L"SELECT Elemento.ID_Elemento FROM Elemento WHERE Elemento.Guid = " + QuotedStr(guid));
+  sqlite3_stmt* stmt = nullptr;
+  Check(sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr), db, "find");
+  const std::int64_t id = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -1;
+  sqlite3_finalize(stmt);
+  return id;
+}
+
 // A selection: find by GUID (insert and find again when missing), then the
 // element row and its two detail tables read in full.
 class RawSelection {
@@ -170,15 +181,7 @@ class RawSelection {
     Check(sqlite3_prepare_v2(db_, sql, -1, stmt, nullptr), db_, "prepare");
   }
 
-  std::int64_t Find(const std::wstring& guid) {
-    const std::string sql =
-        UnicodeToUtf8(L"SELECT Elemento.ID_Elemento FROM Elemento WHERE Elemento.Guid = " + QuotedStr(guid));
-    sqlite3_stmt* stmt = nullptr;
-    Check(sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr), db_, "find");
-    const std::int64_t id = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -1;
-    sqlite3_finalize(stmt);
-    return id;
-  }
+  std::int64_t Find(const std::wstring& guid) { return FindElement(db_, guid); }
 
   // Every value copied out, as a dataset keeps its row.
   void ReadAll(sqlite3_stmt* stmt) {
@@ -223,12 +226,7 @@ double RawModificar(const std::wstring& path, const std::vector<std::wstring>& g
   const double start = Seconds();
   Check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db, "begin");
   for (const std::wstring& guid : guids) {
-    const std::string find =
-        UnicodeToUtf8(L"SELECT Elemento.ID_Elemento FROM Elemento WHERE Elemento.Guid = " + QuotedStr(guid));
-    sqlite3_stmt* stmt = nullptr;
-    Check(sqlite3_prepare_v2(db, find.c_str(), -1, &stmt, nullptr), db, "find");
-    const std::int64_t id = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -1;
-    sqlite3_finalize(stmt);
+    const std::int64_t id = FindElement(db, guid);
     const std::string update = "update elemento set  Material = " + std::to_string(material) +
                                " ,Familia = " + std::to_string(familia) + " where id_elemento=" + std::to_string(id);
     Check(sqlite3_exec(db, update.c_str(), nullptr, nullptr, nullptr), db, "update");
