@@ -5,7 +5,8 @@
 // built. The database figures are set against the same statements run with
 // raw SQLite calls; the panel build against plain Win32 child windows.
 // "Modificar" over 1000 elements is set against the same statements run
-// with raw SQLite in one transaction.
+// with raw SQLite in one transaction. Selections run in slices that
+// alternate with the raw side, so that the machine's load weighs on both.
 // Prints every figure and ratio; asserts nothing.
 //
 // Usage: workbench_window_benchmark
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -286,6 +288,24 @@ double Best(int rounds, Work work) {
   return best;
 }
 
+// Runs ours(n) and raw(n) for the kSelections values of n in alternating
+// slices, so that a change of the machine's load weighs on both alike;
+// answers the two totals.
+template <typename Ours, typename Raw>
+std::pair<double, double> Interleaved(Ours ours, Raw raw) {
+  constexpr int kSlice = 100;
+  double oursTotal = 0, rawTotal = 0;
+  for (int first = 0; first < kSelections; first += kSlice) {
+    double start = Seconds();
+    for (int n = first; n < first + kSlice; ++n) ours(n);
+    oursTotal += Seconds() - start;
+    start = Seconds();
+    for (int n = first; n < first + kSlice; ++n) raw(n);
+    rawTotal += Seconds() - start;
+  }
+  return {oursTotal, rawTotal};
+}
+
 void Ratio(const char* what, double ours, double base, const char* baseName) {
   std::printf("%-52s %9.2f ms   %s %9.2f ms   ratio %.2f\n", what, ours * 1000, baseName, base * 1000, ours / base);
 }
@@ -351,36 +371,31 @@ int main() {
   RawFirstOpening(rawDatabase, added);
   Model().ClearCalls();
 
-  start = Seconds();
-  for (int n = 0; n < kSelections; ++n) Model().Select({elements[static_cast<std::size_t>(n)]});
-  const double callbackNew = Seconds() - start;
-  Model().ClearCalls();
-  start = Seconds();
-  for (int n = 0; n < kSelections; ++n) Model().Select({elements[static_cast<std::size_t>((n * 7919) % kSelections)]});
-  const double callbackExisting = Seconds() - start;
-  Model().ClearCalls();
-
+  // The n-th selection of an existing element: index into elements, whose
+  // element i has the GUID Guid(i + 1).
+  const auto existing = [](int n) { return static_cast<std::size_t>((n * 7919) % kSelections); };
   const auto identity = [](int n) {
     return TGUIDName{Guid(n), L"Pilar P" + std::to_wstring(n), L"P" + std::to_wstring(n)};
   };
-  // New elements for the database work alone: GUIDs no selection made.
-  start = Seconds();
-  for (int n = 0; n < kSelections; ++n) window.EditaPorGUID(identity(100000 + n));
-  const double editNew = Seconds() - start;
-  start = Seconds();
-  for (int n = 0; n < kSelections; ++n) window.EditaPorGUID(identity(1 + (n * 7919) % kSelections));
-  const double editExisting = Seconds() - start;
-
-  double rawNew = 0, rawExisting = 0;
+  double callbackNew = 0, rawNew = 0, callbackExisting = 0, rawExisting = 0;
+  double editNew = 0, rawEditNew = 0, editExisting = 0, rawEditExisting = 0;
   {
     RawSelection raw(rawDatabase);
-    start = Seconds();
-    for (int n = 0; n < kSelections; ++n) raw.Select(Guid(100000 + n), L"Pilar", L"P");
-    rawNew = Seconds() - start;
+    std::tie(callbackNew, rawNew) =
+        Interleaved([&](int n) { Model().Select({elements[static_cast<std::size_t>(n)]}); },
+                    [&](int n) { raw.Select(Guid(100000 + n), L"Pilar", L"P"); });
+    Model().ClearCalls();
     for (int n = 1; n <= kSelections; ++n) raw.Select(Guid(n), L"Pilar", L"P");  // the same rows as the window's
-    start = Seconds();
-    for (int n = 0; n < kSelections; ++n) raw.Select(Guid(1 + (n * 7919) % kSelections), L"Pilar", L"P");
-    rawExisting = Seconds() - start;
+    std::tie(callbackExisting, rawExisting) =
+        Interleaved([&](int n) { Model().Select({elements[existing(n)]}); },
+                    [&](int n) { raw.Select(Guid(1 + static_cast<int>(existing(n))), L"Pilar", L"P"); });
+    Model().ClearCalls();
+    // New elements for the database work alone: GUIDs no selection made.
+    std::tie(editNew, rawEditNew) = Interleaved([&](int n) { window.EditaPorGUID(identity(100000 + n)); },
+                                                [&](int n) { raw.Select(Guid(200000 + n), L"Pilar", L"P"); });
+    std::tie(editExisting, rawEditExisting) =
+        Interleaved([&](int n) { window.EditaPorGUID(identity(1 + static_cast<int>(existing(n)))); },
+                    [&](int n) { raw.Select(Guid(1 + static_cast<int>(existing(n))), L"Pilar", L"P"); });
   }
 
   // (f) "Modificar" over 1000 elements of the database, from the button's
@@ -420,8 +435,8 @@ int main() {
               panels, handles, added.size());
   Ratio("(a) 1000 selections, new elements, callback", callbackNew, rawNew, "raw SQLite");
   Ratio("(a) 1000 selections, existing elements, callback", callbackExisting, rawExisting, "raw SQLite");
-  Ratio("(a) 1000 EditaPorGUID, new elements", editNew, rawNew, "raw SQLite");
-  Ratio("(a) 1000 EditaPorGUID, existing elements", editExisting, rawExisting, "raw SQLite");
+  Ratio("(a) 1000 EditaPorGUID, new elements", editNew, rawEditNew, "raw SQLite");
+  Ratio("(a) 1000 EditaPorGUID, existing elements", editExisting, rawEditExisting, "raw SQLite");
   Ratio("(f) Modificar over 1000 elements", modificar, rawModificar, "raw SQLite, one transaction");
   Ratio("(b) first opening of a new database (with panels)", firstOpening, rawOpening, "raw SQLite");
   Ratio("(b) first opening less one panel build", std::max(0.0, firstOpening - build), rawOpening, "raw SQLite");
