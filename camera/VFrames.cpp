@@ -346,11 +346,11 @@ void TVideoImage::UnpackFrame(int size, const std::uint8_t* data) {
       MemStream.Clear();
       MemStream.Write(data, static_cast<size_t>(size));
       MemStream.SetPosition(0);
-      // A picture of another size than the format's is refused from its
-      // headers, before memory is taken for it; damage that libjpeg only
-      // warns about still gives the picture.
-      JPG.LoadFromMemoryOfSize(MemStream.Bytes().data(), MemStream.Bytes().size(), fWidth, fHeight);
-      fBitmap.Canvas().Draw(0, 0, &JPG);
+      // Decoded straight into the picture (drawing a picture of its size
+      // at (0, 0) would only copy it). A picture of another size than the
+      // format's is refused from its headers, before memory is taken for
+      // it; damage that libjpeg only warns about still gives the picture.
+      JPG.DecodeInto(MemStream.Bytes().data(), MemStream.Bytes().size(), fBitmap);
     } catch (...) {
       DrawUnknown(size);
     }

@@ -87,12 +87,12 @@ class TDecompression {
 
 void TJPEGImage::LoadFromMemory(const void* data, std::size_t size) { Load(data, size, nullptr); }
 
-void TJPEGImage::LoadFromMemoryOfSize(const void* data, std::size_t size, int width, int height) {
-  const int required[2] = {width, height};
-  Load(data, size, required);
+void TJPEGImage::DecodeInto(const void* data, std::size_t size, TBitmap& target) {
+  bitmap_.SetSize(0, 0);
+  Load(data, size, &target);
 }
 
-void TJPEGImage::Load(const void* data, std::size_t size, const int* required) {
+void TJPEGImage::Load(const void* data, std::size_t size, TBitmap* target) {
   warnings_ = 0;
   try {
     if (size == 0 || !data) throw EJPEG(L"JPEG error: empty picture data");
@@ -104,14 +104,15 @@ void TJPEGImage::Load(const void* data, std::size_t size, const int* required) {
     const unsigned height = decompression.Height();
     if (width == 0 || height == 0 || width > TBitmap::MaxSide || height > TBitmap::MaxSide)
       throw EJPEG(L"JPEG error: unsupported picture size " + IntToStr(width) + L" x " + IntToStr(height));
-    if (required && (width != static_cast<unsigned>(required[0]) || height != static_cast<unsigned>(required[1])))
+    if (target && (width != static_cast<unsigned>(target->Width()) || height != static_cast<unsigned>(target->Height())))
       throw EJPEG(L"JPEG error: the picture is " + IntToStr(width) + L" x " + IntToStr(height) + L", not " +
-                  IntToStr(required[0]) + L" x " + IntToStr(required[1]));
-    // Decoded straight into the picture's rows; a picture of the same size
-    // as the last one reuses its bitmap.
-    bitmap_.SetSize(static_cast<int>(width), static_cast<int>(height));
+                  IntToStr(target->Width()) + L" x " + IntToStr(target->Height()));
+    // Decoded straight into the rows; a picture of the same size as the
+    // last one reuses its bitmap.
+    TBitmap& picture = target ? *target : bitmap_;
+    if (!target) bitmap_.SetSize(static_cast<int>(width), static_cast<int>(height));
     std::vector<std::uint8_t*> rows(height);
-    for (unsigned y = 0; y < height; ++y) rows[y] = bitmap_.ScanLine(static_cast<int>(y));
+    for (unsigned y = 0; y < height; ++y) rows[y] = picture.ScanLine(static_cast<int>(y));
     if (!decompression.Decode(rows.data())) throw EJPEG(L"JPEG error: " + decompression.Message());
     warnings_ = decompression.Warnings();
   } catch (...) {

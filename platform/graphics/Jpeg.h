@@ -29,10 +29,12 @@ class TJPEGImage : public TGraphic {
   // Reads the stream from its position to its end and decodes it.
   void LoadFromStream(TStream& stream);
   void LoadFromMemory(const void* data, std::size_t size);
-  // The same for a picture that must be exactly width x height: headers
-  // that declare another size raise EJPEG before any memory is taken for
-  // the picture, which is left empty.
-  void LoadFromMemoryOfSize(const void* data, std::size_t size, int width, int height);
+  // Decodes a picture that must have target's size straight into target's
+  // rows; this object keeps no picture. Headers that declare another size
+  // raise EJPEG before anything is written or any memory is taken for the
+  // picture; damage found while decoding raises EJPEG with target partly
+  // written.
+  void DecodeInto(const void* data, std::size_t size, TBitmap& target);
   void LoadFromFile(const UnicodeString& path);
 
   // The decoded picture.
@@ -41,8 +43,9 @@ class TJPEGImage : public TGraphic {
   int Warnings() const { return warnings_; }
 
  private:
-  // required: width and height the headers must declare, or null for any.
-  void Load(const void* data, std::size_t size, const int* required);
+  // Decodes into target (of the size the headers must declare), or into
+  // the object's own picture, of the headers' size, when it is null.
+  void Load(const void* data, std::size_t size, TBitmap* target);
 
   int warnings_ = 0;
   TBitmap bitmap_;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -116,19 +117,28 @@ TEST(Jpeg, DamageThatLibjpegOnlyWarnsAboutStillGivesThePicture) {
   }
 }
 
-TEST(Jpeg, APictureOfAnotherSizeThanWantedIsRefusedAndLeftEmpty) {
-  const std::vector<std::uint8_t> jpeg = EncodeJpeg(Quadrants(), kSide, kSide, 90);
+TEST(Jpeg, DecodesIntoAPictureOfItsSizeAndRefusesOthersUntouched) {
+  const std::vector<std::uint8_t> jpeg = EncodeJpeg(Quadrants(), kSide, kSide, 100);
   TJPEGImage image;
-  image.LoadFromMemoryOfSize(jpeg.data(), jpeg.size(), kSide, kSide);
-  EXPECT_EQ(image.Width(), kSide);
+  TBitmap target;
+  target.SetSize(kSide, kSide);
+  image.DecodeInto(jpeg.data(), jpeg.size(), target);
+  ExpectNear(target.ScanLine(28) + 3 * 28, 255, 255, 255);
+  EXPECT_TRUE(image.Empty()) << "the object keeps no picture of its own";
   for (const auto& [w, h] : {std::pair{kSide, 24}, std::pair{40, kSide}, std::pair{0, 0}}) {
+    TBitmap other;
+    other.SetSize(w, h);
+    if (!other.Empty()) std::memset(other.ScanLine(0), 0x5A, 3);
     try {
-      image.LoadFromMemoryOfSize(jpeg.data(), jpeg.size(), w, h);
+      image.DecodeInto(jpeg.data(), jpeg.size(), other);
       ADD_FAILURE() << "no error for " << w << " x " << h;
     } catch (const EJPEG& error) {
       EXPECT_EQ(error.Message(), L"JPEG error: the picture is 32 x 32, not " + IntToStr(w) + L" x " + IntToStr(h));
     }
-    EXPECT_TRUE(image.Empty());
+    EXPECT_EQ(other.Width(), w);
+    if (!other.Empty()) {
+      EXPECT_EQ(other.ScanLine(0)[0], 0x5A) << "nothing written";
+    }
   }
 }
 
