@@ -10,21 +10,24 @@
 #pragma GCC target("avx512f,avx512bw,avx512vbmi")
 #include <immintrin.h>
 
+#include "camera/YuvPlanArithmetic.h"
+
 namespace frames {
 namespace {
 
-__m512i Splat(int v) { return _mm512_set1_epi16(static_cast<short>(v)); }
-
-// One table's residual from its input shifted left by 8 bits.
-struct TResidual512 {
-  __m512i FlipOr, Mul, Add;
-  __m128i Shift;
-  explicit TResidual512(const TYuvConverter::TLinear& l)
-      : FlipOr(Splat((l.Flip << 8) | l.Or)), Mul(Splat(l.Mul)), Add(Splat(l.Add)), Shift(_mm_cvtsi32_si128(l.Shift)) {}
-  __m512i operator()(__m512i shifted) const {
-    const __m512i j = _mm512_xor_si512(shifted, FlipOr);
-    return _mm512_srl_epi16(_mm512_add_epi16(_mm512_mulhi_epu16(j, Mul), Add), Shift);
-  }
+// The plan's operations on 32 lanes.
+struct TAvx512 {
+  using Reg = __m512i;
+  using Count = __m128i;
+  static Reg Splat(int v) { return _mm512_set1_epi16(static_cast<short>(v)); }
+  static Count ShiftCount(int n) { return _mm_cvtsi32_si128(n); }
+  static Reg Add(Reg a, Reg b) { return _mm512_add_epi16(a, b); }
+  static Reg MulLow(Reg a, Reg b) { return _mm512_mullo_epi16(a, b); }
+  static Reg MulHighU(Reg a, Reg b) { return _mm512_mulhi_epu16(a, b); }
+  static Reg Xor(Reg a, Reg b) { return _mm512_xor_si512(a, b); }
+  static Reg ShiftLeft8(Reg a) { return _mm512_slli_epi16(a, 8); }
+  static Reg ShiftRightArith8(Reg a) { return _mm512_srai_epi16(a, 8); }
+  static Reg ShiftRight(Reg a, Count n) { return _mm512_srl_epi16(a, n); }
 };
 
 // Byte tables of the interleave. After packus, 128-bit lane k of a channel
@@ -71,48 +74,16 @@ constexpr TSplit MakeSplit() {
 }
 constexpr TSplit kSplit = MakeSplit();
 
-struct TChroma512 {
-  __m512i BIn, BOut, GIn, GOut, RIn, ROut;
-};
+using TChroma512 = TChromaOf<TAvx512>;
 
-struct TPlan512 {
-  TResidual512 RY, RU516, RU100, RV208, RV409;
-  __m512i HY, LY, HU516, LU516, HU100, LU100, HV208, LV208, HV409, LV409;
-  __m512i HcB, LcB, HcG, LcG, HcR, LcR;
+struct TPlan512 : TPlanArithmetic<TAvx512> {
   __m512i Mix[3], Red[3];
 
-  explicit TPlan512(const TYuvConverter::TPlan& p)
-      : RY(p.Y), RU516(p.U516), RU100(p.U100), RV208(p.V208), RV409(p.V409),
-        HY(Splat(p.HY)), LY(Splat(p.LY)), HU516(Splat(p.HU516)), LU516(Splat(p.LU516)),
-        HU100(Splat(p.HU100)), LU100(Splat(p.LU100)), HV208(Splat(p.HV208)), LV208(Splat(p.LV208)),
-        HV409(Splat(p.HV409)), LV409(Splat(p.LV409)), HcB(Splat(p.HcB)), LcB(Splat(p.LcB)),
-        HcG(Splat(p.HcG)), LcG(Splat(p.LcG)), HcR(Splat(p.HcR)), LcR(Splat(p.LcR)) {
+  explicit TPlan512(const TYuvConverter::TPlan& p) : TPlanArithmetic<TAvx512>(p) {
     for (int o = 0; o < 3; ++o) {
       Mix[o] = _mm512_load_si512(kInterleave.Mix[o]);
       Red[o] = _mm512_load_si512(kInterleave.Red[o]);
     }
-  }
-
-  TChroma512 Chroma(__m512i u, __m512i v) const {
-    const __m512i u8 = _mm512_slli_epi16(u, 8), v8 = _mm512_slli_epi16(v, 8);
-    TChroma512 c;
-    c.BIn = _mm512_add_epi16(_mm512_add_epi16(_mm512_mullo_epi16(u, LU516), RU516(u8)), LcB);
-    c.BOut = _mm512_add_epi16(_mm512_mullo_epi16(u, HU516), HcB);
-    c.GIn = _mm512_add_epi16(_mm512_add_epi16(_mm512_add_epi16(_mm512_mullo_epi16(u, LU100), RU100(u8)),
-                                              _mm512_add_epi16(_mm512_mullo_epi16(v, LV208), RV208(v8))),
-                             LcG);
-    c.GOut = _mm512_add_epi16(_mm512_add_epi16(_mm512_mullo_epi16(u, HU100), _mm512_mullo_epi16(v, HV208)), HcG);
-    c.RIn = _mm512_add_epi16(_mm512_add_epi16(_mm512_mullo_epi16(v, LV409), RV409(v8)), LcR);
-    c.ROut = _mm512_add_epi16(_mm512_mullo_epi16(v, HV409), HcR);
-    return c;
-  }
-
-  void Pixels(__m512i y, const TChroma512& c, __m512i& b, __m512i& g, __m512i& r) const {
-    const __m512i yIn = _mm512_add_epi16(_mm512_mullo_epi16(y, LY), RY(_mm512_slli_epi16(y, 8)));
-    const __m512i yOut = _mm512_mullo_epi16(y, HY);
-    b = _mm512_add_epi16(_mm512_add_epi16(yOut, c.BOut), _mm512_srai_epi16(_mm512_add_epi16(yIn, c.BIn), 8));
-    g = _mm512_add_epi16(_mm512_add_epi16(yOut, c.GOut), _mm512_srai_epi16(_mm512_add_epi16(yIn, c.GIn), 8));
-    r = _mm512_add_epi16(_mm512_add_epi16(yOut, c.ROut), _mm512_srai_epi16(_mm512_add_epi16(yIn, c.RIn), 8));
   }
 
   // 32 pairs (64 pixels) from even and odd luma: 192 bytes at out.
@@ -143,7 +114,7 @@ int ConvertRowPairPlanarAvx512(const TYuvConverter::TPlan& plan, const std::uint
                                const std::uint8_t* u, const std::uint8_t* v, std::uint8_t* out0,
                                std::uint8_t* out1, int pairs) {
   const TPlan512 regs(plan);
-  const __m512i lowByte = Splat(0x00FF);
+  const __m512i lowByte = TAvx512::Splat(0x00FF);
   int k = 0;
   for (; k + 32 <= pairs; k += 32) {
     const TChroma512 c = regs.Chroma(Widen(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(u + k))),

@@ -73,6 +73,20 @@ std::vector<std::uint8_t> CameraLikeJpeg(int w, int h) {
   return EncodeJpeg(bgr, w, h, 85);
 }
 
+// A frame source capturing w x h frames of fourCC from a scripted graph
+// (frames are pushed through Script).
+struct TScriptedCapture {
+  FakeGraphScript Script;
+  TVideoImage Source;
+  TScriptedCapture(std::uint32_t fourCC, int w, int h) : Source(FakeBackend(Script), nullptr) {
+    Script.FourCC = fourCC;
+    Script.Width = w;
+    Script.Height = h;
+    Source.VideoStart(L"Camara uno", 0);
+  }
+  ~TScriptedCapture() { Source.VideoStop(); }
+};
+
 // libjpeg-turbo alone: the frame decoded into one 24-bit buffer, nothing
 // else (no checks, no bitmap): the peer of the frame source's MJPG road.
 void DecodeWithLibjpeg(const std::vector<std::uint8_t>& jpeg, std::vector<std::uint8_t>& bgr) {
@@ -101,12 +115,9 @@ void MjpegFrame(int w, int h) {
   std::vector<std::uint8_t> decoded;
   const double peer = Time([&] { DecodeWithLibjpeg(jpeg, decoded); });
 
-  FakeGraphScript script;
-  script.FourCC = FourCC_MJPG;
-  script.Width = w;
-  script.Height = h;
-  TVideoImage source(FakeBackend(script), nullptr);
-  source.VideoStart(L"Camara uno", 0);
+  TScriptedCapture capture(FourCC_MJPG, w, h);
+  FakeGraphScript& script = capture.Script;
+  TVideoImage& source = capture.Source;
   Application->Idle();
   TBitmap picture;
   // Every round publishes the frame anew, so that it is converted again
@@ -184,12 +195,8 @@ void Converters(int w, int h) {
 
 // The streaming thread's side of the hand-over: FrameArrived per frame.
 void StreamingCost(int w, int h) {
-  FakeGraphScript script;
-  script.FourCC = FourCC_YUY2;
-  script.Width = w;
-  script.Height = h;
-  TVideoImage source(FakeBackend(script), nullptr);
-  source.VideoStart(L"Camara uno", 0);
+  TScriptedCapture capture(FourCC_YUY2, w, h);
+  FakeGraphScript& script = capture.Script;
   Application->Idle();
   const std::vector<std::uint8_t> frame = RandomBytes(static_cast<size_t>(w) * h * 2, 4);
   double total = 0, worst = 0;
@@ -207,19 +214,15 @@ void StreamingCost(int w, int h) {
   }
   std::printf("  streaming thread, %d x %d YUY2 (%zu bytes): %.3f ms a frame on average, %.3f ms at worst\n", w, h,
               frame.size(), total / frames * 1e3, worst * 1e3);
-  source.VideoStop();
 }
 
 // A capture at 30 frames a second into a window thread that converts each
 // frame, as the camera window does, and is otherwise idle.
 void ThirtyFramesASecond(std::uint32_t fourCC, const char* name, const std::vector<std::uint8_t>& frame, int w,
                          int h, int seconds) {
-  FakeGraphScript script;
-  script.FourCC = fourCC;
-  script.Width = w;
-  script.Height = h;
-  TVideoImage source(FakeBackend(script), nullptr);
-  source.VideoStart(L"Camara uno", 0);
+  TScriptedCapture capture(fourCC, w, h);
+  FakeGraphScript& script = capture.Script;
+  TVideoImage& source = capture.Source;
   TBitmap picture;
   int handled = 0;
   source.OnNewVideoFrame = [&](TObject*, int, int, const std::uint8_t*) {
@@ -245,7 +248,6 @@ void ThirtyFramesASecond(std::uint32_t fourCC, const char* name, const std::vect
   Application->ProcessMessages();
   std::printf("  %d x %d %s at 30 frames a second for %d s: %d frames, %d handled, %d skipped\n", w, h, name,
               seconds, source.FramesReceived(), handled, source.FramesSkipped());
-  source.VideoStop();
 }
 
 }  // namespace
