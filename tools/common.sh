@@ -12,8 +12,6 @@ VELKARO_PACKAGES=(
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
   wine64 xvfb xauth tcl cmake make dpkg-dev googletest python3 imagemagick
   nasm
-  # Runs the 32-bit camera library's test under Wine.
-  wine32:i386
 )
 
 say() { printf '== %s\n' "$*" >&2; }
@@ -31,11 +29,6 @@ ensure_packages() {
   done
   [ ${#missing[@]} -eq 0 ] && return 0
   say "installing ${missing[*]}"
-  # Packages of a foreign architecture (wine32:i386) need it enabled first.
-  local arch
-  for arch in $(printf '%s\n' "${missing[@]}" | sed -n 's/.*:\(.*\)/\1/p' | sort -u); do
-    dpkg --print-foreign-architectures | grep -qx "$arch" || as_root dpkg --add-architecture "$arch"
-  done
   as_root apt-get update -q
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
 }
