@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <string>
 #include <vector>
 
@@ -27,6 +29,9 @@ class HostWindow {
   bool Create(int show);
   // 0, or 1 when an error was logged (scripted runs, see --log-file).
   int ExitCode() const { return errors_.empty() ? 0 : 1; }
+  HWND Handle() const { return window_; }
+  // The list of the model's elements, whose selection is the host's.
+  HWND ElementList() const { return elements_; }
 
  private:
   static LRESULT CALLBACK MainProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
@@ -45,6 +50,9 @@ class HostWindow {
   void FillElements();
   void FillFiles();
   void SendSelection();
+  // The call list: its count follows the model's log; rows are made on demand.
+  void ShowCallCount();
+  void ShowCall(LVITEMW& item);
   void SelectRows(const std::vector<int>& rows);
   void RunWalkStep();
   void RunPluginWindowStep(const WalkStep& step);
@@ -69,6 +77,8 @@ class HostWindow {
   bool filling_ = false;           // the list is being filled: no selection events
   bool selectionPending_ = false;  // a selection message is queued
   bool ribbonPending_ = false;     // a ribbon rebuild is queued
+  bool callsPending_ = false;      // a call list update is queued
+  std::wstring shownCall_;         // the text of the call row asked for last
   std::size_t walkStep_ = 0;
   std::wstring shotPending_;  // the screenshot the walk waits for
   std::vector<std::string> errors_;  // logged instead of shown (--log-file)
