@@ -174,9 +174,9 @@ LRESULT CALLBACK HostWindow::RibbonProc(HWND window, UINT message, WPARAM wparam
   return DefWindowProcW(window, message, wparam, lparam);
 }
 
-// The call list shows the model's log through a virtual list: a call costs
-// nothing here but one posted message per burst (a selection makes dozens of
-// calls), on which the list learns the new count and scrolls once.
+// The call log view draws the model's log: a call costs nothing here but one
+// posted message per burst (a selection makes dozens of calls), on which the
+// view shows the log's new end once.
 void HostWindow::OnHostCall(const HostCall& call) {
   if (!theWindow || !theWindow->calls_) return;
   if (!theWindow->callsPending_) {
@@ -213,9 +213,7 @@ LRESULT HostWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     case WM_NOTIFY: {
       const auto* header = reinterpret_cast<const NMHDR*>(lparam);
-      if (header->idFrom == kIdCalls && header->code == LVN_GETDISPINFOW) {
-        ShowCall(reinterpret_cast<NMLVDISPINFOW*>(lparam)->item);
-      } else if (header->idFrom == kIdElements && header->code == LVN_ITEMCHANGED) {
+      if (header->idFrom == kIdElements && header->code == LVN_ITEMCHANGED) {
         const auto* change = reinterpret_cast<const NMLISTVIEW*>(lparam);
         const bool selection = (change->uChanged & LVIF_STATE) && ((change->uOldState ^ change->uNewState) & LVIS_SELECTED);
         // One user action changes several rows: tell the plug-in once.
@@ -232,7 +230,7 @@ LRESULT HostWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     case kMsgCalls:
       callsPending_ = false;
-      ShowCallCount();
+      callLog_.Update();
       return 0;
     case kMsgRibbon:
       ribbonPending_ = false;
@@ -302,9 +300,7 @@ void HostWindow::CreateChildren() {
   filesLabel_ = child(0, WC_STATICW, L"Loaded IFC files (the last one is the plug-in's)", 0, 0);
   files_ = child(WS_EX_CLIENTEDGE, WC_LISTBOXW, L"", WS_VSCROLL | WS_HSCROLL | LBS_NOINTEGRALHEIGHT, kIdFiles);
   callsLabel_ = child(0, WC_STATICW, L"Host API calls of the plug-in ([host]: this host's own actions)", 0, 0);
-  calls_ = child(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
-                 LVS_REPORT | LVS_OWNERDATA | LVS_NOCOLUMNHEADER | LVS_SINGLESEL | LVS_SHOWSELALWAYS, kIdCalls);
-  AddColumn(calls_, 0, L"Call", 1200);
+  calls_ = callLog_.Create(instance_, window_, kIdCalls, font_);
   SendMessageW(files_, LB_SETHORIZONTALEXTENT, 1200, 0);
   status_ = child(0, STATUSCLASSNAMEW, L"No plug-in loaded", SBARS_SIZEGRIP, kIdStatus);
 }
@@ -553,19 +549,6 @@ void HostWindow::ReportError(const char* what) {
     return;
   }
   MessageBoxW(window_, Wide(what).c_str(), L"Velkaro development host", MB_OK | MB_ICONERROR);
-}
-
-void HostWindow::ShowCallCount() {
-  const int count = static_cast<int>(TheHostModel().Calls().size());
-  ListView_SetItemCountEx(calls_, count, LVSICF_NOSCROLL | LVSICF_NOINVALIDATEALL);
-  if (count > 0) ListView_EnsureVisible(calls_, count - 1, FALSE);
-}
-
-void HostWindow::ShowCall(LVITEMW& item) {
-  const auto& calls = TheHostModel().Calls();
-  if (!(item.mask & LVIF_TEXT) || item.iItem < 0 || static_cast<std::size_t>(item.iItem) >= calls.size()) return;
-  shownCall_ = FormatHostCall(calls[static_cast<std::size_t>(item.iItem)], TheHostModel());
-  item.pszText = shownCall_.data();
 }
 
 void HostWindow::LogHostAction(const char* action, std::vector<std::wstring> args) {

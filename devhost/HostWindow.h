@@ -6,11 +6,10 @@
 
 #include <windows.h>
 
-#include <commctrl.h>
-
 #include <string>
 #include <vector>
 
+#include "devhost/CallLogView.h"
 #include "devhost/CommandLine.h"
 #include "devhost/PluginLoader.h"
 #include "devhost/PngImage.h"
@@ -50,9 +49,6 @@ class HostWindow {
   void FillElements();
   void FillFiles();
   void SendSelection();
-  // The call list: its count follows the model's log; rows are made on demand.
-  void ShowCallCount();
-  void ShowCall(LVITEMW& item);
   void SelectRows(const std::vector<int>& rows);
   void RunWalkStep();
   void RunPluginWindowStep(const WalkStep& step);
@@ -69,6 +65,7 @@ class HostWindow {
   HWND elements_ = nullptr;
   HWND filesLabel_ = nullptr, files_ = nullptr;
   HWND callsLabel_ = nullptr, calls_ = nullptr;
+  CallLogView callLog_;
   HWND status_ = nullptr;
   HFONT font_ = nullptr;
   std::vector<HWND> buttons_;
@@ -77,8 +74,7 @@ class HostWindow {
   bool filling_ = false;           // the list is being filled: no selection events
   bool selectionPending_ = false;  // a selection message is queued
   bool ribbonPending_ = false;     // a ribbon rebuild is queued
-  bool callsPending_ = false;      // a call list update is queued
-  std::wstring shownCall_;         // the text of the call row asked for last
+  bool callsPending_ = false;      // a call log update is queued
   std::size_t walkStep_ = 0;
   std::wstring shotPending_;  // the screenshot the walk waits for
   std::vector<std::string> errors_;  // logged instead of shown (--log-file)

@@ -220,32 +220,28 @@ int main(int argc, char** argv) {
   const std::size_t megabytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 50;
   ScratchFolder scratch;
   const std::wstring path = scratch / L"grande.ifc";
-  const int written = WriteModel(path, megabytes);
-  const std::size_t size = ReadFileBytes(path).size();  // also warms the file cache
-
-  double start = Seconds();
-  const std::size_t readBytes = ReadFileBytes(path).size();
-  const double readTime = Seconds() - start;
+  const int written = WriteModel(path, megabytes);  // streamed: the peaks below are the load's
 
   const std::size_t heapBefore = heapLive;
   heapPeak = heapBefore;
   const std::size_t workingSetBefore = PeakWorkingSet();
-  devhost::IfcImportResult result;
-  std::size_t objects = 0;
   {
     devhost::HostModel model;
-    start = Seconds();
-    result = devhost::LoadIfcFile(path, model);
+    double start = Seconds();
+    const devhost::IfcImportResult result = devhost::LoadIfcFile(path, model);
     const double loadTime = Seconds() - start;
-    objects = model.Objects().size();
+    const std::size_t workingSetGrowth = PeakWorkingSet() - workingSetBefore;
+    const std::size_t objects = model.Objects().size();
     const std::size_t heapPeakLoad = heapPeak - heapBefore;
     const std::size_t heapModel = heapLive - heapBefore;
-    const std::size_t workingSetGrowth = PeakWorkingSet() - workingSetBefore;
+    start = Seconds();
+    const std::size_t size = ReadFileBytes(path).size();
+    const double readTime = Seconds() - start;
     std::printf("devhost model load: generated IFC4 model of %.1f MB, %d elements written\n", Mb(size), written);
     std::printf("  loaded: %zu elements, %zu spatial objects, %zu objects, %zu warnings\n", result.Elements,
                 result.Spatial, objects, result.Warnings.size());
     std::printf("  load time (LoadIfcFile):        %8.3f s\n", loadTime);
-    std::printf("  reading the bytes alone:        %8.3f s (%zu bytes)\n", readTime, readBytes);
+    std::printf("  reading the bytes alone:        %8.3f s (%zu bytes)\n", readTime, size);
     std::printf("  heap peak during the load:      %8.1f MB = %.2f x the file (goal: under 4)\n", Mb(heapPeakLoad),
                 static_cast<double>(heapPeakLoad) / static_cast<double>(size));
     std::printf("  heap held by the loaded model:  %8.1f MB = %.2f x the file\n", Mb(heapModel),
