@@ -86,9 +86,10 @@ double Worst(const std::vector<double>& values) {
 }
 
 void Print(const char* what, const std::vector<Share>& shares) {
-  std::vector<double> total, plugin, callback, painting;
+  std::vector<double> total, own, plugin, callback, painting;
   for (const Share& s : shares) {
     total.push_back(s.Total);
+    own.push_back(s.Total - s.Plugin());
     plugin.push_back(s.Plugin());
     callback.push_back(s.Callback);
     painting.push_back(s.Painting);
@@ -97,6 +98,7 @@ void Print(const char* what, const std::vector<Share>& shares) {
   std::printf("    end to end:      median %7.2f ms, worst %7.2f ms\n", Median(total), Worst(total));
   std::printf("    plug-in's share: median %7.2f ms, worst %7.2f ms (callback %.2f ms, its windows %.2f ms)\n",
               Median(plugin), Worst(plugin), Median(callback), Median(painting));
+  std::printf("    devhost's own:   median %7.2f ms, worst %7.2f ms\n", Median(own), Worst(own));
 }
 
 // Runs rounds over all rows; the first round's figures go to first.
