@@ -76,9 +76,9 @@ std::wstring RequiredGlobalId(const StepInstance& instance) {
   return *id;
 }
 
-std::vector<std::uint64_t> References(const StepInstance& instance, std::size_t index) {
+// The references a value holds: itself, or the items of a list.
+std::vector<std::uint64_t> ReferencesIn(const StepValue* value) {
   std::vector<std::uint64_t> ids;
-  const StepValue* value = Arg(instance, index);
   if (!value) return ids;
   if (value->Type == StepValue::Kind::Reference) {
     ids.push_back(value->Reference);
@@ -88,6 +88,10 @@ std::vector<std::uint64_t> References(const StepInstance& instance, std::size_t 
     }
   }
   return ids;
+}
+
+std::vector<std::uint64_t> References(const StepInstance& instance, std::size_t index) {
+  return ReferencesIn(Arg(instance, index));
 }
 
 std::uint64_t RequiredReference(const StepInstance& instance, std::size_t index) {
@@ -221,21 +225,17 @@ class Importer {
 
   // The relating definition is one set (IFC2x3), or a list of sets written
   // bare or as IFCPROPERTYSETDEFINITIONSET(...) (IFC4). Definitions that are
-  // no property sets (quantities, templates) are not shown.
+  // no property sets (quantities, templates) are not shown; a relation
+  // without one is skipped with a warning.
   void AttachPropertySets(const StepInstance& relation) {
     const StepValue* relating = Arg(relation, 5);
     if (relating && relating->Type == StepValue::Kind::Typed && relating->Items.size() == 1) {
       relating = &relating->Items[0];
     }
-    std::vector<std::uint64_t> setIds;
-    if (relating && relating->Type == StepValue::Kind::Reference) {
-      setIds.push_back(relating->Reference);
-    } else if (relating && relating->Type == StepValue::Kind::List) {
-      for (const StepValue& item : relating->Items) {
-        if (item.Type == StepValue::Kind::Reference) setIds.push_back(item.Reference);
-      }
-    } else {
-      throw StepError(Where(relation) + ": attribute 6 must be a reference or a list of references");
+    const std::vector<std::uint64_t> setIds = ReferencesIn(relating);
+    if (setIds.empty()) {
+      result_.Warnings.push_back(Where(relation) + ": no property definition in attribute 6; the relation is skipped");
+      return;
     }
     std::vector<std::size_t> targets;
     for (const std::uint64_t target : References(relation, 4)) {

@@ -129,7 +129,7 @@ TEST(DevHost, ScriptedRunReportsABadModelInItsLogAndExitCodeAndGoesOnWithTheOthe
   TempFolderOverride tempOverride(scratch.MakeFolder(L"temp"));
   const std::wstring broken = scratch / L"roto.ifc";
   WriteFileBytes(broken, "ISO-10303-21;\nHEADER;\nENDSEC;\nDATA;\n#1=IFCPROJECT('x'\n");
-  const std::wstring exported = scratch / L"nave.ifc";  // loads with four warnings
+  const std::wstring exported = scratch / L"nave.ifc";  // loads with five warnings
   WriteFileBytes(exported, kExporterSample);
   const std::wstring done = scratch / L"done";
   const std::wstring log = scratch / L"calls.log";
@@ -144,7 +144,7 @@ TEST(DevHost, ScriptedRunReportsABadModelInItsLogAndExitCodeAndGoesOnWithTheOthe
     if (line.starts_with(L"[host] select")) selections.push_back(line);
   }
   EXPECT_EQ(errors, std::vector<std::wstring>{L"error(" + broken + L": line 6 (#1): the file ends inside a list of values)"});
-  EXPECT_EQ(warnings.size(), 4u);
+  EXPECT_EQ(warnings.size(), 5u);
   const std::vector<std::wstring> rows = LoggedElements({exported});
   ASSERT_FALSE(rows.empty());
   EXPECT_EQ(selections, std::vector<std::wstring>{L"[host] select(" + rows[0] + L")"});

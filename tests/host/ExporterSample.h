@@ -2,8 +2,8 @@
 // An IFC4 model written the way exporters in use write them, beside the
 // standard: a byte-order mark, a Windows path in FILE_NAME and in a value,
 // \S\ with a quote, * for unset values, relating definitions given as lists
-// (bare and typed) that mix property sets with quantities, and links to
-// records that the file lacks (#96 to #99).
+// (bare and typed) that mix property sets with quantities, one left unset,
+// and links to records that the file lacks (#96 to #99).
 
 inline constexpr char kExporterSample[] =
     "\xEF\xBB\xBFISO-10303-21;\n"
@@ -38,5 +38,6 @@ inline constexpr char kExporterSample[] =
     "#41=IFCRELDEFINESBYPROPERTIES('4bB3cD4eF5gH6iJ7kL8mN9',*,$,$,(#12),IFCPROPERTYSETDEFINITIONSET((#35)));\n"
     "#42=IFCRELDEFINESBYPROPERTIES('4cB3cD4eF5gH6iJ7kL8mN9',*,$,$,(#13,#98),#99);\n"
     "#43=IFCRELDEFINESBYPROPERTIES('4dB3cD4eF5gH6iJ7kL8mN9',*,$,$,(#13),#36);\n"
+    "#44=IFCRELDEFINESBYPROPERTIES('4eB3cD4eF5gH6iJ7kL8mN9',*,$,$,(#13),*);\n"
     "ENDSEC;\n"
     "END-ISO-10303-21;\n";

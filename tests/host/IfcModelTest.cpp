@@ -207,7 +207,8 @@ TEST(IfcModel, ReadsAModelAsExportersWriteItAndWarnsOncePerMissingLink) {
   EXPECT_EQ(inspection[1].Name, L"Revisado");
   EXPECT_EQ(inspection[1].Type, kTypeBoolean);
   EXPECT_EQ(inspection[1].Raw, 0u);
-  // A missing set and a quantity alone: the slab keeps its identity.
+  // A missing set, a quantity alone, an unset definition: the slab keeps its
+  // identity.
   const ModelObject* slab = ByTag(model, L"S-01");
   ASSERT_NE(slab, nullptr);
   EXPECT_EQ(SetNames(*slab), std::vector<std::wstring>{kIdentitySetName});
@@ -217,13 +218,15 @@ TEST(IfcModel, ReadsAModelAsExportersWriteItAndWarnsOncePerMissingLink) {
   ASSERT_EQ(building->Children.size(), 1u);
   EXPECT_EQ(model.Find(building->Children[0])->EntityType, "IfcBuildingStorey");
 
-  // One warning per missing link, though set #35 is read for two relations.
+  // One warning per missing link, though set #35 is read for two relations,
+  // and one for the relation without a definition.
   const std::string file(path.begin(), path.end());
   EXPECT_EQ(result.Warnings, (std::vector<std::string>{
                                  file + ": line 18 (#22): reference to #97, which is not in the file; that link is skipped",
                                  file + ": line 25 (#35): reference to #96, which is not in the file; that link is skipped",
                                  file + ": line 30 (#42): reference to #98, which is not in the file; that link is skipped",
                                  file + ": line 30 (#42): reference to #99, which is not in the file; that link is skipped",
+                                 file + ": line 32 (#44): no property definition in attribute 6; the relation is skipped",
                              }));
 }
 
