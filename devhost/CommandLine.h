@@ -16,9 +16,11 @@
 // once that file is deleted. --ready-file is written when the walk is done and the window
 // painted; devhost closes itself once --quit-file exists (it may be the
 // same file). With --log-file, devhost writes there, when it ends, every host
-// call and its own actions ("[host] ..."), one per line in UTF-8, and its own
-// errors ("error: ...") instead of showing them in message boxes; it then
-// exits with 1 after an error.
+// call and its own actions ("[host] ..."), one per line in UTF-8, objects
+// named "id=GUID", the warnings of the models it read ("warning(...)") and
+// its own errors ("error(...)") instead of showing them in message boxes (a
+// run without a display has nobody to close one); it then exits with 1
+// after an error, 2 when it could not start (a bad command line).
 
 #include <stdexcept>
 #include <string>

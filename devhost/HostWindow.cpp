@@ -7,6 +7,7 @@
 #include <string>
 
 #include "devhost/PluginWindowSteps.h"
+#include "devhost/model/HostCallText.h"
 #include "devhost/model/IfcImport.h"
 
 namespace devhost {
@@ -20,6 +21,7 @@ enum : UINT {
   kMsgSelection = WM_APP + 1,  // the element list's selection changed
   kMsgRibbon,                  // the plug-in changed its buttons
   kMsgWalk,                    // run the next step of the scripted walk
+  kMsgCalls,                   // the call log grew
 };
 
 enum : UINT_PTR { kTimerReady = 1, kTimerQuit = 2, kTimerShot = 3 };
@@ -38,7 +40,6 @@ constexpr int kRibbonHeight = 104;
 constexpr int kButtonWidth = 84;
 constexpr int kButtonHeight = 86;
 constexpr int kIconSize = 48;
-constexpr std::size_t kMaxLoggedCalls = 2000;
 
 // The handle this host gives the plug-in: the address of a token of its own.
 int pluginToken;
@@ -64,12 +65,6 @@ std::wstring Wide(const char* text) {
     MultiByteToWideChar(CP_UTF8, 0, text, -1, out.data(), size);
   }
   return out;
-}
-
-std::wstring FormatCall(const HostCall& call) {
-  std::wstring text = Wide(call.Function.c_str()) + L"(";
-  for (std::size_t i = 0; i < call.Args.size(); ++i) text += (i ? L", " : L"") + call.Args[i];
-  return text + L")";
 }
 
 void AddColumn(HWND list, int index, const wchar_t* title, int width) {
@@ -179,14 +174,15 @@ LRESULT CALLBACK HostWindow::RibbonProc(HWND window, UINT message, WPARAM wparam
   return DefWindowProcW(window, message, wparam, lparam);
 }
 
+// The call log view draws the model's log: a call costs nothing here but one
+// posted message per burst (a selection makes dozens of calls), on which the
+// view shows the log's new end once.
 void HostWindow::OnHostCall(const HostCall& call) {
   if (!theWindow || !theWindow->calls_) return;
-  HWND list = theWindow->calls_;
-  if (static_cast<std::size_t>(SendMessageW(list, LB_GETCOUNT, 0, 0)) >= kMaxLoggedCalls) {
-    SendMessageW(list, LB_DELETESTRING, 0, 0);
+  if (!theWindow->callsPending_) {
+    theWindow->callsPending_ = true;
+    PostMessageW(theWindow->window_, kMsgCalls, 0, 0);
   }
-  const LRESULT index = SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(FormatCall(call).c_str()));
-  SendMessageW(list, LB_SETTOPINDEX, static_cast<WPARAM>(index), 0);
   if (call.Function.starts_with("create_button") || call.Function.starts_with("set_button")) {
     if (!theWindow->ribbonPending_) {
       theWindow->ribbonPending_ = true;
@@ -231,6 +227,10 @@ LRESULT HostWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case kMsgSelection:
       selectionPending_ = false;
       SendSelection();
+      return 0;
+    case kMsgCalls:
+      callsPending_ = false;
+      callLog_.Update();
       return 0;
     case kMsgRibbon:
       ribbonPending_ = false;
@@ -300,9 +300,8 @@ void HostWindow::CreateChildren() {
   filesLabel_ = child(0, WC_STATICW, L"Loaded IFC files (the last one is the plug-in's)", 0, 0);
   files_ = child(WS_EX_CLIENTEDGE, WC_LISTBOXW, L"", WS_VSCROLL | WS_HSCROLL | LBS_NOINTEGRALHEIGHT, kIdFiles);
   callsLabel_ = child(0, WC_STATICW, L"Host API calls of the plug-in ([host]: this host's own actions)", 0, 0);
-  calls_ = child(WS_EX_CLIENTEDGE, WC_LISTBOXW, L"", WS_VSCROLL | WS_HSCROLL | LBS_NOINTEGRALHEIGHT, kIdCalls);
+  calls_ = callLog_.Create(instance_, window_, kIdCalls, font_);
   SendMessageW(files_, LB_SETHORIZONTALEXTENT, 1200, 0);
-  SendMessageW(calls_, LB_SETHORIZONTALEXTENT, 1200, 0);
   status_ = child(0, STATUSCLASSNAMEW, L"No plug-in loaded", SBARS_SIZEGRIP, kIdStatus);
 }
 
@@ -334,7 +333,9 @@ void HostWindow::Layout() {
 
 void HostWindow::LoadFile(const std::wstring& path) {
   try {
-    LoadIfcFile(path, TheHostModel());
+    for (const std::string& warning : LoadIfcFile(path, TheHostModel()).Warnings) {
+      LogHostAction("warning", {Wide(warning.c_str())});
+    }
   } catch (const std::exception& error) {
     ReportError(error.what());
   }
@@ -558,7 +559,7 @@ void HostWindow::WriteLogFile() {
   if (options_.LogFile.empty()) return;
   std::string text;
   for (const HostCall& call : TheHostModel().Calls()) {
-    const std::wstring line = FormatCall(call) + L"\n";
+    const std::wstring line = FormatHostCall(call, TheHostModel()) + L"\n";
     const int size = WideCharToMultiByte(CP_UTF8, 0, line.data(), static_cast<int>(line.size()), nullptr, 0,
                                          nullptr, nullptr);
     std::string utf8(static_cast<std::size_t>(size > 0 ? size : 0), '\0');

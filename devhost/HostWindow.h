@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "devhost/CallLogView.h"
 #include "devhost/CommandLine.h"
 #include "devhost/PluginLoader.h"
 #include "devhost/PngImage.h"
@@ -27,6 +28,9 @@ class HostWindow {
   bool Create(int show);
   // 0, or 1 when an error was logged (scripted runs, see --log-file).
   int ExitCode() const { return errors_.empty() ? 0 : 1; }
+  HWND Handle() const { return window_; }
+  // The list of the model's elements, whose selection is the host's.
+  HWND ElementList() const { return elements_; }
 
  private:
   static LRESULT CALLBACK MainProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
@@ -61,6 +65,7 @@ class HostWindow {
   HWND elements_ = nullptr;
   HWND filesLabel_ = nullptr, files_ = nullptr;
   HWND callsLabel_ = nullptr, calls_ = nullptr;
+  CallLogView callLog_;
   HWND status_ = nullptr;
   HFONT font_ = nullptr;
   std::vector<HWND> buttons_;
@@ -69,6 +74,7 @@ class HostWindow {
   bool filling_ = false;           // the list is being filled: no selection events
   bool selectionPending_ = false;  // a selection message is queued
   bool ribbonPending_ = false;     // a ribbon rebuild is queued
+  bool callsPending_ = false;      // a call log update is queued
   std::size_t walkStep_ = 0;
   std::wstring shotPending_;  // the screenshot the walk waits for
   std::vector<std::string> errors_;  // logged instead of shown (--log-file)
