@@ -9,53 +9,14 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "DevHostRun.h"
 #include "ScratchFolder.h"
 #include "devhost/model/IfcImport.h"
 
 namespace {
-
-std::wstring Quote(const std::wstring& text) { return L"\"" + text + L"\""; }
-
-std::wstring Utf8ToWide(const std::string& text) {
-  const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(size > 0 ? size : 0), L'\0');
-  if (size > 0) MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size);
-  return out;
-}
-
-std::vector<std::wstring> Lines(const std::wstring& text) {
-  std::vector<std::wstring> lines;
-  std::wistringstream in(text);
-  for (std::wstring line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-// Runs devhost with args; its exit code, or -1 when it did not end in time.
-int RunDevHost(const std::wstring& args) {
-  std::wstring command = Quote(ExecutableFolder() + L"\\devhost.exe") + L" " + args;
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
-    ADD_FAILURE() << "cannot start devhost.exe (error " << GetLastError() << ")";
-    return -1;
-  }
-  CloseHandle(process.hThread);
-  DWORD code = 0;
-  if (WaitForSingleObject(process.hProcess, 60000) != WAIT_OBJECT_0) {
-    TerminateProcess(process.hProcess, 99);
-    WaitForSingleObject(process.hProcess, 5000);
-    code = static_cast<DWORD>(-1);
-  } else {
-    GetExitCodeProcess(process.hProcess, &code);
-  }
-  CloseHandle(process.hProcess);
-  return static_cast<int>(code);
-}
 
 TEST(DevHost, ScriptedWalkLoadsThePluginAndHandsTheListSelectionsToTheModel) {
   ScratchFolder scratch;
@@ -71,7 +32,7 @@ TEST(DevHost, ScriptedWalkLoadsThePluginAndHandsTheListSelectionsToTheModel) {
                               Quote(done) + L" --log-file " + Quote(log) + L" " + Quote(model));
   EXPECT_EQ(code, 0);
   ASSERT_TRUE(FileExistsW(log));
-  const std::vector<std::wstring> lines = Lines(Utf8ToWide(ReadFileBytes(log)));
+  const std::vector<std::wstring> lines = ReadLogLines(log);
 
   // The element rows are the model's elements in file order.
   devhost::HostModel expected;
@@ -121,7 +82,7 @@ TEST(DevHost, ScriptedRunReportsABadModelInItsLogAndExitCode) {
                               Quote(model));
   EXPECT_EQ(code, 1);
   std::vector<std::wstring> errors;
-  for (const std::wstring& line : Lines(Utf8ToWide(ReadFileBytes(log)))) {
+  for (const std::wstring& line : ReadLogLines(log)) {
     if (line.starts_with(L"error")) errors.push_back(line);
   }
   EXPECT_EQ(errors, std::vector<std::wstring>{L"error(" + model + L": line 6 (#1): the file ends inside a list of values)"});
