@@ -47,16 +47,6 @@ int pluginToken;
 
 HostWindow* theWindow = nullptr;  // for OnHostCall; one window per process
 
-std::string Utf8(const std::wstring& text) {
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
-                                       nullptr);
-  std::string out(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
-  if (size > 0) {
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr, nullptr);
-  }
-  return out;
-}
-
 std::wstring Wide(const char* text) {
   std::wstring out;
   if (!text) return out;

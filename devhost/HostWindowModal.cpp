@@ -5,6 +5,7 @@
 
 #include "devhost/HostWindow.h"
 #include "devhost/ModalSteps.h"
+#include "devhost/PluginWindowSteps.h"
 
 namespace devhost {
 
@@ -15,16 +16,6 @@ constexpr UINT kPollMs = 50;
 // Watchdog ticks a modal window may stay unattended (a step about to run
 // may be waiting for it).
 constexpr int kUnattendedTicks = 4;
-
-std::string Utf8(const std::wstring& text) {
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
-                                       nullptr);
-  std::string out(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
-  if (size > 0) {
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr, nullptr);
-  }
-  return out;
-}
 
 // The picture file the plug-in hands to the camera.
 std::wstring PluginPicture() {

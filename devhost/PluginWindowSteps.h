@@ -15,6 +15,9 @@ namespace devhost {
 // "BUTTON", or of the plug-in's superclasses of it ("<prefix>.BUTTON").
 std::vector<HWND> Descendants(HWND root, const wchar_t* className);
 
+// text in UTF-8.
+std::string Utf8(const std::wstring& text);
+
 // text with every character outside ASCII as '?', for error texts.
 std::string Narrow(const std::wstring& text);
 

@@ -57,17 +57,6 @@ class CargaCamaraTest : public testing::Test {
     const void* bytes = loaded ? LockResource(loaded) : nullptr;
     return bytes ? std::string(static_cast<const char*>(bytes), SizeofResource(nullptr, found)) : std::string();
   }
-  static std::vector<std::wstring> Contenido(const std::wstring& folder) {
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE) return names;
-    do {
-      if (data.cFileName[0] != L'.') names.push_back(data.cFileName);
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
-    return names;
-  }
 
   ScratchFolder temp_;
   TempFolderOverride override_{temp_.Path()};
@@ -80,7 +69,7 @@ TEST_F(CargaCamaraTest, TheLibraryFileIsWrittenWholeAndLeavesNoScratchFile) {
   WriteFileBytes(Libreria(), "an older, longer file of another build" + std::string(100000, 'x'));
   PasaRecursoAFichero(Libreria(), L"VISTELO_64");
   EXPECT_EQ(ReadFileBytes(Libreria()), recurso);
-  EXPECT_EQ(Contenido(temp_.Path()), std::vector<std::wstring>{L"Vistelo_64.dll"});
+  EXPECT_EQ(FilesInFolder(temp_.Path()), std::vector<std::wstring>{L"Vistelo_64.dll"});
 }
 
 TEST_F(CargaCamaraTest, AFileThatCannotBeReplacedIsLeftAsItWas) {
@@ -90,7 +79,7 @@ TEST_F(CargaCamaraTest, AFileThatCannotBeReplacedIsLeftAsItWas) {
   EXPECT_THROW(PasaRecursoAFichero(Libreria(), L"VISTELO_64"), Exception);
   CloseHandle(held);
   EXPECT_EQ(ReadFileBytes(Libreria()), "held by someone");
-  EXPECT_EQ(Contenido(temp_.Path()), std::vector<std::wstring>{L"Vistelo_64.dll"});
+  EXPECT_EQ(FilesInFolder(temp_.Path()), std::vector<std::wstring>{L"Vistelo_64.dll"});
 }
 
 // A working camera library, but not the bytes this plug-in carries, held

@@ -67,32 +67,6 @@ class CamaraGuionada : public TCamara {
   std::deque<std::string> Fotos;   // "" = the user saved nothing
 };
 
-// Files directly inside folder.
-std::vector<std::wstring> Ficheros(const std::wstring& folder) {
-  std::vector<std::wstring> names;
-  WIN32_FIND_DATAW data;
-  HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
-  if (find == INVALID_HANDLE_VALUE) return names;
-  do {
-    if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(data.cFileName);
-  } while (FindNextFileW(find, &data));
-  FindClose(find);
-  return names;
-}
-
-void BorraCarpeta(const std::wstring& folder) {
-  for (const std::wstring& name : Ficheros(folder)) DeleteFileW((folder + L"\\" + name).c_str());
-  RemoveDirectoryW(folder.c_str());
-}
-
-std::wstring Hoy() {
-  SYSTEMTIME now;
-  GetLocalTime(&now);
-  wchar_t text[16];
-  swprintf(text, 16, L"%04u-%02u-%02u", now.wYear, now.wMonth, now.wDay);
-  return text;
-}
-
 std::string Utf8(const std::wstring& text) { return UnicodeToUtf8(text); }
 
 std::string Hex(const std::string& bytes) {
@@ -116,7 +90,7 @@ class FotosTest : public VentanaTest {
   void TearDown() override {
     SetCamara(nullptr);
     VentanaTest::TearDown();
-    for (const std::wstring& guid : guids_) BorraCarpeta(L"c:\\Velkaro\\" + guid);
+    for (const std::wstring& guid : guids_) RemoveFolderAndFiles(L"c:\\Velkaro\\" + guid);
   }
   static std::wstring ChangeExt(const std::wstring& path, const std::wstring& ext) {
     return path.substr(0, path.rfind(L'.')) + ext;
@@ -125,7 +99,7 @@ class FotosTest : public VentanaTest {
   void Muestra(const std::wstring& guid) {
     if (!VelkaroPrincipalFormulario) PulsaBoton();
     guids_.push_back(guid);
-    if (MotivoNombreNoValido(guid).empty()) BorraCarpeta(L"c:\\Velkaro\\" + guid);
+    if (MotivoNombreNoValido(guid).empty()) RemoveFolderAndFiles(L"c:\\Velkaro\\" + guid);
     Modelo().Select({Elemento(guid)});
     ASSERT_EQ(Ventana().GuidActual, guid);
     Ventana().ElementoTabla.FieldByName(L"Familia").SetAsInteger(1);
@@ -234,7 +208,7 @@ TEST_F(FotosTest, AStaleScratchPictureIsNeverStored) {
     ASSERT_EQ(camara_.Llamadas.size(), 1u);
     EXPECT_FALSE(camara_.ExistiaAntes[0]) << "deleted before the camera opens";
   }
-  EXPECT_TRUE(Ficheros(L"c:\\Velkaro\\Viejo").empty());
+  EXPECT_TRUE(FilesInFolder(L"c:\\Velkaro\\Viejo").empty());
   EXPECT_TRUE(Ventana().AnalisisGenericoDBImage->Picture().Empty());
   EXPECT_TRUE(Ventana().ElementoTabla.FieldByName(L"Elemento_Estructural_ImagenNombre").IsNull());
   EXPECT_EQ(Sql("select count(*) from Imagen where GUID='Viejo'"), "0");
@@ -255,7 +229,7 @@ TEST_F(FotosTest, AScratchPictureThatCannotBeDeletedStopsBeforeTheCamera) {
   EXPECT_TRUE(camara_.Llamadas.empty());
   ASSERT_EQ(seam_.Textos.size(), 2u);
   EXPECT_EQ(seam_.Textos[0], L"No puedo borrar la imagen anterior \"" + Scratch() + L"\": no se toma la foto");
-  EXPECT_TRUE(Ficheros(L"c:\\Velkaro\\Bloqueado").empty());
+  EXPECT_TRUE(FilesInFolder(L"c:\\Velkaro\\Bloqueado").empty());
   EXPECT_TRUE(Ventana().AnalisisGenericoDBImage->Picture().Empty());
   EXPECT_EQ(Sql("select count(*) from Imagen where GUID='Bloqueado'"), "0");
 }
@@ -317,7 +291,7 @@ TEST_F(FotosTest, ACrackWitnessCarriesTodaysDateAndSectionThree) {
   EXPECT_EQ(ReadFileBytes(fichero), fotoB_);
   EXPECT_EQ(Sql("select Fecha_Fisuracion || '|' || Apartado || '|' || Nombre_Fichero || '|' || length(Foto_Fisuracion) "
                 "from Fisuracion where GUID='FisG'"),
-            Utf8(Hoy() + L"|3|" + fichero + L"|" + std::to_wstring(fotoB_.size())));
+            Utf8(TodayIso() + L"|3|" + fichero + L"|" + std::to_wstring(fotoB_.size())));
 }
 
 // Another row of the element arrives right after ours (another inspector

@@ -36,32 +36,6 @@ std::wstring Wide(const std::string& text) {
   return out;
 }
 
-std::wstring Today() {
-  SYSTEMTIME now;
-  GetLocalTime(&now);
-  wchar_t text[16];
-  swprintf(text, 16, L"%04u-%02u-%02u", now.wYear, now.wMonth, now.wDay);
-  return text;
-}
-
-std::vector<std::wstring> FilesIn(const std::wstring& folder) {
-  std::vector<std::wstring> names;
-  WIN32_FIND_DATAW data;
-  HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
-  if (find == INVALID_HANDLE_VALUE) return names;
-  do {
-    if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(data.cFileName);
-  } while (FindNextFileW(find, &data));
-  FindClose(find);
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-void RemoveFolder(const std::wstring& folder) {
-  for (const std::wstring& name : FilesIn(folder)) DeleteFileW((folder + L"\\" + name).c_str());
-  RemoveDirectoryW(folder.c_str());
-}
-
 // Rows of a query, each row's columns by name, read with raw SQLite.
 using Row = std::map<std::string, std::string>;
 std::vector<Row> Query(const std::wstring& database, const std::string& sql) {
@@ -106,10 +80,10 @@ class PhotoWalk : public testing::Test {
     for (const devhost::ModelObject& object : model.Objects())
       if (object.Kind == devhost::kKindElement) guids_.push_back(devhost::FindTextValue(object, L"GUID").value_or(L""));
     ASSERT_GE(guids_.size(), 4u);
-    for (const std::wstring& guid : guids_) RemoveFolder(Folder(guid));
+    for (const std::wstring& guid : guids_) RemoveFolderAndFiles(Folder(guid));
   }
   void TearDown() override {
-    for (const std::wstring& guid : guids_) RemoveFolder(Folder(guid));
+    for (const std::wstring& guid : guids_) RemoveFolderAndFiles(Folder(guid));
   }
   static std::wstring Folder(const std::wstring& guid) { return L"c:\\Velkaro\\" + guid; }
   std::wstring Database() const { return scratch_ / L"edificio.db"; }
@@ -175,10 +149,10 @@ TEST_F(PhotoWalk, PhotographsOfTheElementItsItemsPathologiesAndCracksReachTheDat
 
   const std::wstring g = guids_[2];
   const std::wstring folder = Folder(g) + L"\\";
-  EXPECT_EQ(FilesIn(Folder(g)), (std::vector<std::wstring>{g + L"-ENSAYOSOTROTIPO-0.bmp", g + L"-FISURA-4.bmp",
+  EXPECT_EQ(FilesInFolder(Folder(g)), (std::vector<std::wstring>{g + L"-ENSAYOSOTROTIPO-0.bmp", g + L"-FISURA-4.bmp",
                                                            g + L"-GENERICO-0.bmp", g + L"-OBSERVARDETALLE-0.bmp",
                                                            g + L"-PATOLOGIA-4.bmp"}));
-  for (const std::wstring& name : FilesIn(Folder(g))) {
+  for (const std::wstring& name : FilesInFolder(Folder(g))) {
     const SavedBmp bmp = ReadSavedBmp(folder + name);
     EXPECT_TRUE(bmp.Valid()) << Utf8(name) << ": " << bmp.Problem;
     EXPECT_EQ(bmp.Width, 320) << Utf8(name);
@@ -218,7 +192,7 @@ TEST_F(PhotoWalk, PhotographsOfTheElementItsItemsPathologiesAndCracksReachTheDat
   const std::vector<Row> cracks = Query(Database(), "select * from Fisuracion where GUID='" + Utf8(g) + "'");
   ASSERT_EQ(cracks.size(), 1u);
   EXPECT_EQ(cracks[0].at("ID_Testigo_Fisuracion"), "4");
-  EXPECT_EQ(Wide(cracks[0].at("Fecha_Fisuracion")), Today());
+  EXPECT_EQ(Wide(cracks[0].at("Fecha_Fisuracion")), TodayIso());
   EXPECT_EQ(cracks[0].at("Apartado"), "3");
   EXPECT_EQ(cracks[0].at("Nombre_Fichero"), Utf8(folder + g + L"-FISURA-4.bmp"));
   EXPECT_EQ(cracks[0].at("Foto_Fisuracion"), ReadFileBytes(folder + g + L"-FISURA-4.bmp"));
@@ -237,7 +211,7 @@ TEST_F(PhotoWalk, AStalePictureThatCannotBeDeletedIsNeverStored) {
   const std::wstring message = L"No puedo borrar la imagen anterior \"" + Picture() + L"\": no se toma la foto";
   EXPECT_EQ(Actions(L"[host] answer"),
             (std::vector<std::wstring>{L"[host] answer(" + message + L", OK)", L"[host] answer(" + message + L", OK)"}));
-  EXPECT_EQ(FilesIn(Folder(guids_[3])), std::vector<std::wstring>{});
+  EXPECT_EQ(FilesInFolder(Folder(guids_[3])), std::vector<std::wstring>{});
   EXPECT_TRUE(Query(Database(), "select * from Imagen where GUID='" + Utf8(guids_[3]) + "'").empty());
   EXPECT_EQ(Query(Database(), "select Elemento_Estructural_ImagenNombre as n from Elemento where GUID='" +
                                   Utf8(guids_[3]) + "'")
