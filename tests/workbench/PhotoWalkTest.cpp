@@ -111,6 +111,15 @@ class PhotoWalk : public testing::Test {
   static std::wstring Open(int row, const std::wstring& tab) {
     return L"--click --select " + std::to_wstring(row) + L" --combo 1=0 --combo 2=0 --tab " + Quote(tab) + L" ";
   }
+  // The model's element (0-based) gets another GlobalId.
+  void GiveElementGuid(std::size_t element, const std::string& guid) {
+    std::string ifc = ReadFileBytes(model_);
+    const std::string original = Utf8(guids_[element]);
+    const std::size_t at = ifc.find("'" + original + "'");
+    ASSERT_NE(at, std::string::npos);
+    ifc.replace(at + 1, original.size(), guid);
+    WriteFileBytes(model_, ifc);
+  }
   static std::wstring Photograph(const std::wstring& button) {
     return L"--press " + Quote(button) + L" --camera start --camera save --camera close ";
   }
@@ -222,12 +231,7 @@ TEST_F(PhotoWalk, AStalePictureThatCannotBeDeletedIsNeverStored) {
 
 // An element whose GUID is no plain file name: refused before the camera.
 TEST_F(PhotoWalk, AGuidThatIsNoSafeFolderNameIsRefused) {
-  std::string ifc = ReadFileBytes(model_);
-  const std::string original = Utf8(guids_[3]);
-  const std::size_t at = ifc.find("'" + original + "'");
-  ASSERT_NE(at, std::string::npos);
-  ifc.replace(at + 1, original.size(), "a:b");
-  WriteFileBytes(model_, ifc);
+  GiveElementGuid(3, "a:b");
   Walk(Open(4, kAnalisis) + L"--press \"Foto elemento\" --answer OK --press Insert --answer OK");
   EXPECT_EQ(exitCode_, 0);
   EXPECT_EQ(Actions(L"error"), std::vector<std::wstring>{});
@@ -237,6 +241,22 @@ TEST_F(PhotoWalk, AGuidThatIsNoSafeFolderNameIsRefused) {
   EXPECT_FALSE(FileExistsW(L"c:\\Velkaro\\a"));
   EXPECT_FALSE(FileExistsW(L"c:\\Velkaro\\a_b"));
   EXPECT_TRUE(Query(Database(), "select * from Imagen where GUID='a:b'").empty());
+}
+
+// A headless run never blocks: a camera window or a message box that no
+// step drives is closed and logged as an error.
+TEST_F(PhotoWalk, AHeadlessRunClosesWhatNoStepAnswers) {
+  Walk(Open(3, kAnalisis) + L"--press \"Foto elemento\"");
+  EXPECT_EQ(exitCode_, 1);
+  EXPECT_EQ(Actions(L"error"), std::vector<std::wstring>{L"error(a window nothing answered was closed: C\u00e1mara)"});
+  EXPECT_EQ(FilesInFolder(Folder(guids_[2])), std::vector<std::wstring>{});
+
+  GiveElementGuid(3, "a:b");
+  Walk(Open(4, kAnalisis) + L"--press \"Foto elemento\"");
+  EXPECT_EQ(exitCode_, 1);
+  EXPECT_EQ(Actions(L"error"), std::vector<std::wstring>{L"error(a window nothing answered was closed: El GUID \"a:b\" "
+                                                         L"no sirve como nombre de carpeta (lleva \":\"): no se "
+                                                         L"guarda la foto)"});
 }
 
 }  // namespace
