@@ -6,6 +6,7 @@
 #include <exception>
 #include <string>
 
+#include "devhost/ModalSteps.h"
 #include "devhost/PluginWindowSteps.h"
 #include "devhost/model/HostCallText.h"
 #include "devhost/model/IfcImport.h"
@@ -24,6 +25,7 @@ enum : UINT {
   kMsgCalls,                   // the call log grew
 };
 
+// kTimerStep and kTimerWatch (4, 5) are HostWindow's, for HostWindowModal.cpp.
 enum : UINT_PTR { kTimerReady = 1, kTimerQuit = 2, kTimerShot = 3 };
 
 enum : int {
@@ -45,16 +47,6 @@ constexpr int kIconSize = 48;
 int pluginToken;
 
 HostWindow* theWindow = nullptr;  // for OnHostCall; one window per process
-
-std::string Utf8(const std::wstring& text) {
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
-                                       nullptr);
-  std::string out(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
-  if (size > 0) {
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr, nullptr);
-  }
-  return out;
-}
 
 std::wstring Wide(const char* text) {
   std::wstring out;
@@ -118,6 +110,7 @@ bool HostWindow::Create(int show) {
   for (const std::wstring& path : options_.IfcFiles) LoadFile(path);
   LoadPlugin();
   if (!options_.QuitFile.empty()) SetTimer(window_, kTimerQuit, 250, nullptr);
+  if (!options_.LogFile.empty()) SetTimer(window_, kTimerWatch, 250, nullptr);
   PostMessageW(window_, kMsgWalk, 0, 0);
   return true;
 }
@@ -241,6 +234,8 @@ LRESULT HostWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     case WM_TIMER:
       if (wparam == kTimerReady) {
+        // Not ready while a modal window is still up (the watchdog ends it).
+        if (!options_.LogFile.empty() && FindModalWindow()) return 0;
         KillTimer(window_, kTimerReady);
         // Holds the name of the screenshot the walk waits for, if any.
         const std::string name = Utf8(shotPending_);
@@ -256,6 +251,10 @@ LRESULT HostWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
         KillTimer(window_, kTimerShot);
         shotPending_.clear();
         PostMessageW(window_, kMsgWalk, 0, 0);
+      } else if (wparam == kTimerStep) {
+        PollWaitingStep();
+      } else if (wparam == kTimerWatch) {
+        WatchModalWindows();
       } else if (wparam == kTimerQuit && GetFileAttributesW(options_.QuitFile.c_str()) != INVALID_FILE_ATTRIBUTES) {
         KillTimer(window_, kTimerQuit);
         Close();
@@ -507,6 +506,10 @@ void HostWindow::RunWalkStep() {
         SetTimer(window_, kTimerReady, 800, nullptr);
         return;  // the walk goes on once the screenshot is taken
       }
+    } else if (step.Type == WalkStep::Kind::Camera || step.Type == WalkStep::Kind::Answer) {
+      waiting_ = &step;
+      StartWaitingStep();
+      return;  // the walk goes on once the step is done
     } else {
       RunPluginWindowStep(step);
     }
@@ -527,12 +530,22 @@ void HostWindow::RunPluginWindowStep(const WalkStep& step) {
   } else if (step.Type == WalkStep::Kind::Tab) {
     LogHostAction("[host] tab", {step.Text});
     error = ClickTab(plugin, step.Text);
+  } else if (step.Type == WalkStep::Kind::Press) {
+    LogHostAction("[host] press", {step.Text, std::to_wstring(step.Rows[0])});
+    error = PressButton(plugin, step.Text, step.Rows[0]);
   } else {
     LogHostAction("[host] combo", {std::to_wstring(step.Rows[0]), std::to_wstring(step.Rows[1])});
     error = PickComboItem(plugin, step.Rows[0], step.Rows[1]);
   }
-  if (!error.empty()) ReportError(((step.Type == WalkStep::Kind::Tab ? "--tab: " : "--combo: ") + error).c_str());
+  if (!error.empty()) {
+    const char* option = step.Type == WalkStep::Kind::Tab     ? "--tab: "
+                         : step.Type == WalkStep::Kind::Press ? "--press: "
+                                                              : "--combo: ";
+    ReportError((option + error).c_str());
+  }
 }
+
+void HostWindow::ContinueWalk() { PostMessageW(window_, kMsgWalk, 0, 0); }
 
 void HostWindow::Close() {
   if (!window_) return;

@@ -52,6 +52,14 @@ class HostWindow {
   void SelectRows(const std::vector<int>& rows);
   void RunWalkStep();
   void RunPluginWindowStep(const WalkStep& step);
+  // Walk steps that wait on a modal window (HostWindowModal.cpp): started
+  // by RunWalkStep, then polled on kTimerStep until done or timed out.
+  void StartWaitingStep();
+  void PollWaitingStep();
+  // Headless runs: answers or closes a modal window that no step waits on.
+  void WatchModalWindows();
+  // Runs the next walk step once the current message is handled.
+  void ContinueWalk();
   void Close();
   void ReportError(const char* what);
   // Records an action of the host itself in the call log.
@@ -77,6 +85,12 @@ class HostWindow {
   bool callsPending_ = false;      // a call log update is queued
   std::size_t walkStep_ = 0;
   std::wstring shotPending_;  // the screenshot the walk waits for
+  static constexpr UINT_PTR kTimerStep = 4, kTimerWatch = 5;
+  const WalkStep* waiting_ = nullptr;  // the step polled on kTimerStep
+  bool waitingFirst_ = false;          // its first poll is still to come
+  DWORD waitStarted_ = 0;
+  HWND unattended_ = nullptr;          // modal window no step waits on
+  int unattendedTicks_ = 0;            // watchdog ticks it has stayed
   std::vector<std::string> errors_;  // logged instead of shown (--log-file)
 };
 

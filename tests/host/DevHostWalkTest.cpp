@@ -11,54 +11,15 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "DevHostRun.h"
 #include "ExporterSample.h"
 #include "ScratchFolder.h"
 #include "devhost/model/IfcImport.h"
 
 namespace {
-
-std::wstring Quote(const std::wstring& text) { return L"\"" + text + L"\""; }
-
-std::wstring Utf8ToWide(const std::string& text) {
-  const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(size > 0 ? size : 0), L'\0');
-  if (size > 0) MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size);
-  return out;
-}
-
-std::vector<std::wstring> Lines(const std::wstring& text) {
-  std::vector<std::wstring> lines;
-  std::wistringstream in(text);
-  for (std::wstring line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-// Runs devhost with args; its exit code, or -1 when it did not end in time.
-int RunDevHost(const std::wstring& args) {
-  std::wstring command = Quote(ExecutableFolder() + L"\\devhost.exe") + L" " + args;
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
-    ADD_FAILURE() << "cannot start devhost.exe (error " << GetLastError() << ")";
-    return -1;
-  }
-  CloseHandle(process.hThread);
-  DWORD code = 0;
-  if (WaitForSingleObject(process.hProcess, 60000) != WAIT_OBJECT_0) {
-    TerminateProcess(process.hProcess, 99);
-    WaitForSingleObject(process.hProcess, 5000);
-    code = static_cast<DWORD>(-1);
-  } else {
-    GetExitCodeProcess(process.hProcess, &code);
-  }
-  CloseHandle(process.hProcess);
-  return static_cast<int>(code);
-}
 
 // The element rows that devhost shows for these models, as its log names
 // them: "id=GUID".
@@ -88,7 +49,7 @@ TEST(DevHost, ScriptedWalkLoadsThePluginAndHandsTheListSelectionsToTheModel) {
                               Quote(done) + L" --log-file " + Quote(log) + L" " + Quote(model));
   EXPECT_EQ(code, 0);
   ASSERT_TRUE(FileExistsW(log));
-  const std::vector<std::wstring> lines = Lines(Utf8ToWide(ReadFileBytes(log)));
+  const std::vector<std::wstring> lines = ReadLogLines(log);
 
   // The element rows are the model's elements in file order, logged as
   // devhost's id and the element's GUID.
@@ -138,7 +99,7 @@ TEST(DevHost, ScriptedRunReportsABadModelInItsLogAndExitCodeAndGoesOnWithTheOthe
                               Quote(log) + L" " + Quote(broken) + L" " + Quote(exported));
   EXPECT_EQ(code, 1);
   std::vector<std::wstring> errors, warnings, selections;
-  for (const std::wstring& line : Lines(Utf8ToWide(ReadFileBytes(log)))) {
+  for (const std::wstring& line : ReadLogLines(log)) {
     if (line.starts_with(L"error")) errors.push_back(line);
     if (line.starts_with(L"warning(" + exported + L": line ")) warnings.push_back(line);
     if (line.starts_with(L"[host] select")) selections.push_back(line);
