@@ -1,7 +1,7 @@
 // Measures the spreadsheet export of a large grid: 65,536 rows (a header row
 // and 65,535 data rows) by 10 columns of mixed texts and numbers, exported
 // with ExportaExcelNombre (scratch file, workbook, move into place: all a
-// user waits on). Prints the median time of five exports, the file's size,
+// user waits on). Prints the median time of nine exports, the file's size,
 // the peak of heap memory the export takes on top of the grid, and the
 // floor: the median time of writing the finished file's bytes with one
 // WriteFile into a new file.
@@ -72,7 +72,7 @@ namespace {
 
 constexpr int kRows = 65536;
 constexpr int kColumns = 10;
-constexpr int kRuns = 5;
+constexpr int kRuns = 9;
 
 double Seconds() {
   static const LARGE_INTEGER frequency = [] {

@@ -23,8 +23,8 @@ std::uint32_t Hash(std::wstring_view text) {
 }  // namespace
 
 std::uint32_t TSharedStrings::Add(std::wstring_view text) {
-  // Kept at most half full.
-  if (2 * (texts_.size() + 1) > slots_.size()) Grow();
+  // Kept at most three quarters full.
+  if (4 * (texts_.size() + 1) > 3 * slots_.size()) Grow();
   const std::uint32_t hash = Hash(text);
   const size_t mask = slots_.size() - 1;
   for (size_t at = hash & mask;; at = (at + 1) & mask) {
