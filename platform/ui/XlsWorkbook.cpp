@@ -29,15 +29,17 @@ constexpr std::uint16_t kWindow2 = 0x023E;
 constexpr size_t kMaxRecordData = 8224;
 constexpr std::uint16_t kCellXf = 15;  // the first cell format, after the 15 style formats
 
-// Bytes of a record being built: little-endian puts.
-class TBytes : public TByteSink {
+}  // namespace
+
+// Builds one record at a time and hands it whole to a sink (or, without a
+// sink, only counts it); knows the stream offset of every byte it puts.
+class TRecordWriter {
  public:
-  std::vector<std::uint8_t> bytes;
-  void Append(const void* data, size_t size) override {
-    const auto* p = static_cast<const std::uint8_t*>(data);
-    bytes.insert(bytes.end(), p, p + size);
-  }
-  void U8(unsigned value) { bytes.push_back(static_cast<std::uint8_t>(value)); }
+  explicit TRecordWriter(TByteSink* sink) : sink_(sink) { body.reserve(kMaxRecordData); }
+
+  // The running record's body; puts are little-endian.
+  std::vector<std::uint8_t> body;
+  void U8(unsigned value) { body.push_back(static_cast<std::uint8_t>(value)); }
   void U16(unsigned value) {
     U8(value & 0xFF);
     U8((value >> 8) & 0xFF);
@@ -46,31 +48,41 @@ class TBytes : public TByteSink {
     U16(value & 0xFFFF);
     U16(value >> 16);
   }
-  // Starts a record; EndRecord writes its length.
   void BeginRecord(std::uint16_t type) {
-    U16(type);
-    recordStart_ = bytes.size();
-    U16(0);
+    type_ = type;
+    body.clear();
   }
   void EndRecord() {
-    const size_t length = bytes.size() - recordStart_ - 2;
-    bytes[recordStart_] = static_cast<std::uint8_t>(length);
-    bytes[recordStart_ + 1] = static_cast<std::uint8_t>(length >> 8);
+    const std::uint8_t header[4] = {static_cast<std::uint8_t>(type_), static_cast<std::uint8_t>(type_ >> 8),
+                                    static_cast<std::uint8_t>(body.size()),
+                                    static_cast<std::uint8_t>(body.size() >> 8)};
+    if (sink_) {
+      sink_->Append(header, sizeof header);
+      sink_->Append(body.data(), body.size());
+    }
+    written_ += sizeof header + body.size();
+    body.clear();
   }
-  size_t RecordUsed() const { return bytes.size() - recordStart_ - 2; }
-  size_t RecordRoom() const { return kMaxRecordData - RecordUsed(); }
-  // Offset of the running record's header.
-  size_t RecordOffset() const { return recordStart_ - 2; }
   // A whole record with a fixed body.
-  void Record(std::uint16_t type, std::initializer_list<std::uint8_t> body) {
+  void Record(std::uint16_t type, std::initializer_list<std::uint8_t> bytes) {
     BeginRecord(type);
-    bytes.insert(bytes.end(), body);
+    body.insert(body.end(), bytes);
     EndRecord();
   }
+  size_t RecordRoom() const { return kMaxRecordData - body.size(); }
+  // Where the next byte put goes: in the stream, and from the running record's header.
+  std::uint64_t StreamOffset() const { return written_ + 4 + body.size(); }
+  size_t RecordOffset() const { return 4 + body.size(); }
+  // Bytes of the records ended so far.
+  std::uint64_t Written() const { return written_; }
 
  private:
-  size_t recordStart_ = 0;
+  TByteSink* sink_;
+  std::uint16_t type_ = 0;
+  std::uint64_t written_ = 0;
 };
+
+namespace {
 
 bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 
@@ -78,10 +90,10 @@ bool NeedsTwoBytes(std::wstring_view text) {
   return std::any_of(text.begin(), text.end(), [](wchar_t c) { return c > 0xFF; });
 }
 
-void PutChars(TBytes& out, std::wstring_view text, bool wide) {
-  const size_t at = out.bytes.size();
-  out.bytes.resize(at + text.size() * (wide ? 2 : 1));
-  std::uint8_t* p = out.bytes.data() + at;
+void PutChars(TRecordWriter& out, std::wstring_view text, bool wide) {
+  const size_t at = out.body.size();
+  out.body.resize(at + text.size() * (wide ? 2 : 1));
+  std::uint8_t* p = out.body.data() + at;
   if (wide) {
     for (wchar_t c : text) {
       *p++ = static_cast<std::uint8_t>(c);
@@ -93,14 +105,14 @@ void PutChars(TBytes& out, std::wstring_view text, bool wide) {
 }
 
 // A short text with its length in one byte (font and sheet names).
-void PutShortText(TBytes& out, std::wstring_view text) {
+void PutShortText(TRecordWriter& out, std::wstring_view text) {
   const bool wide = NeedsTwoBytes(text);
   out.U8(static_cast<unsigned>(text.size()));
   out.U8(wide ? 1 : 0);
   PutChars(out, text, wide);
 }
 
-void PutBof(TBytes& out, unsigned kind) {
+void PutBof(TRecordWriter& out, unsigned kind) {
   out.BeginRecord(kBof);
   out.U16(0x0600);  // BIFF8
   out.U16(kind);    // 0x0005 workbook globals, 0x0010 worksheet
@@ -111,7 +123,7 @@ void PutBof(TBytes& out, unsigned kind) {
   out.EndRecord();
 }
 
-void PutFont(TBytes& out) {
+void PutFont(TRecordWriter& out) {
   out.BeginRecord(kFont);
   out.U16(200);     // height, twips: 10 points
   out.U16(0);       // no italic, strike-out...
@@ -126,7 +138,7 @@ void PutFont(TBytes& out) {
   out.EndRecord();
 }
 
-void PutXf(TBytes& out, bool style, unsigned usedAttributes) {
+void PutXf(TRecordWriter& out, bool style, unsigned usedAttributes) {
   out.BeginRecord(kXf);
   out.U16(0);                           // font 0
   out.U16(0);                           // number format 0, General
@@ -151,7 +163,7 @@ struct TBucketStart {
   std::uint16_t RecordOffset;
 };
 
-void PutSharedStrings(TBytes& out, const std::vector<std::wstring_view>& texts, std::uint32_t references,
+void PutSharedStrings(TRecordWriter& out, const std::vector<std::wstring_view>& texts, std::uint32_t references,
                       std::uint32_t bucketSize, std::vector<TBucketStart>& buckets) {
   out.BeginRecord(kSst);
   out.U32(references);
@@ -165,8 +177,7 @@ void PutSharedStrings(TBytes& out, const std::vector<std::wstring_view>& texts, 
       out.BeginRecord(kContinue);
     }
     if (i % bucketSize == 0)
-      buckets.push_back({static_cast<std::uint32_t>(out.bytes.size()),
-                         static_cast<std::uint16_t>(out.bytes.size() - out.RecordOffset())});
+      buckets.push_back({static_cast<std::uint32_t>(out.StreamOffset()), static_cast<std::uint16_t>(out.RecordOffset())});
     out.U16(static_cast<unsigned>(text.size()));
     out.U8(wide ? 1 : 0);
     size_t done = 0;
@@ -276,12 +287,7 @@ TXlsWorkbookWriter::TXlsWorkbookWriter(const TXlsCells& cells, const UnicodeStri
   if (endRow_ == 0) firstRow_ = firstColumn_ = 0;
 }
 
-std::vector<std::uint8_t> TXlsWorkbookWriter::Globals() const {
-  TBytes out;
-  // Room for the widest encoding of every string, so the buffer never moves.
-  size_t room = 4096;
-  for (std::wstring_view text : strings_.Texts()) room += 3 + 2 * text.size();
-  out.bytes.reserve(room + room / 8000 * 5);
+void TXlsWorkbookWriter::PutGlobals(TRecordWriter& out, std::uint32_t sheetOffset) const {
   PutBof(out, 0x0005);
   out.Record(kCodePage, {0xB0, 0x04});  // 1200: texts are UTF-16
   out.BeginRecord(kWindow1);
@@ -306,8 +312,7 @@ std::vector<std::uint8_t> TXlsWorkbookWriter::Globals() const {
   out.Record(kStyle, {0x00, 0x80, 0x00, 0xFF});  // built-in style Normal on format 0
 
   out.BeginRecord(kBoundSheet);
-  const size_t sheetOffsetAt = out.bytes.size();
-  out.U32(0);  // where the sheet's BOF starts, set below
+  out.U32(sheetOffset);  // where the sheet's BOF starts
   out.U16(0);  // visible worksheet
   PutShortText(out, sheetName_);
   out.EndRecord();
@@ -324,14 +329,10 @@ std::vector<std::uint8_t> TXlsWorkbookWriter::Globals() const {
   }
   out.EndRecord();
   out.Record(kEof, {});
-
-  const auto sheetOffset = static_cast<std::uint32_t>(out.bytes.size());
-  for (int i = 0; i < 4; ++i) out.bytes[sheetOffsetAt + i] = static_cast<std::uint8_t>(sheetOffset >> (8 * i));
-  return std::move(out.bytes);
 }
 
 void TXlsWorkbookWriter::WriteSheet(TByteSink& sink) const {
-  TBytes head;
+  TRecordWriter head(&sink);
   PutBof(head, 0x0010);
   head.BeginRecord(kDimensions);
   head.U32(static_cast<std::uint32_t>(firstRow_));
@@ -340,7 +341,6 @@ void TXlsWorkbookWriter::WriteSheet(TByteSink& sink) const {
   head.U16(static_cast<unsigned>(endColumn_));
   head.U16(0);
   head.EndRecord();
-  sink.Append(head.bytes.data(), head.bytes.size());
 
   // Cell records go out in blocks.
   std::vector<std::uint8_t> block(1 << 16);
@@ -378,7 +378,7 @@ void TXlsWorkbookWriter::WriteSheet(TByteSink& sink) const {
   }
   sink.Append(block.data(), used);
 
-  TBytes tail;
+  TRecordWriter tail(&sink);
   tail.BeginRecord(kWindow2);
   tail.U16(0x06B6);  // grid lines, headers, zeros, outline symbols shown; sheet selected and active
   tail.U16(0);       // top row shown
@@ -389,11 +389,13 @@ void TXlsWorkbookWriter::WriteSheet(TByteSink& sink) const {
   tail.U32(0);
   tail.EndRecord();
   tail.Record(kEof, {});
-  sink.Append(tail.bytes.data(), tail.bytes.size());
 }
 
 void TXlsWorkbookWriter::WriteTo(TByteSink& out) const {
-  const std::vector<std::uint8_t> globals = Globals();
-  out.Append(globals.data(), globals.size());
+  // The globals' size (where the sheet starts) from a counting pass first.
+  TRecordWriter counter(nullptr);
+  PutGlobals(counter, 0);
+  TRecordWriter writer(&out);
+  PutGlobals(writer, static_cast<std::uint32_t>(counter.Written()));
   WriteSheet(out);
 }

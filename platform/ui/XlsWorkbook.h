@@ -42,6 +42,8 @@ class TXlsCells {
 // and 24 characters; never "-0".
 bool IsXlsNumberText(std::wstring_view text);
 
+class TRecordWriter;
+
 class TXlsWorkbookWriter {
  public:
   // Reads every cell once: checks the format's limits and collects the
@@ -54,7 +56,8 @@ class TXlsWorkbookWriter {
   void WriteTo(TByteSink& out) const;
 
  private:
-  std::vector<std::uint8_t> Globals() const;
+  // The workbook globals; sheetOffset is where the sheet's records start.
+  void PutGlobals(TRecordWriter& out, std::uint32_t sheetOffset) const;
   void WriteSheet(TByteSink& out) const;
 
   static constexpr std::uint32_t kEmpty = 0xFFFFFFFF;
