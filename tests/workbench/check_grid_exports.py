@@ -104,7 +104,10 @@ def check_with_libreoffice(paths, expectations, problems):
         out = os.path.join(scratch, 'csv')
         command = [office, f'-env:UserInstallation=file://{profile}', '--headless', '--norestore',
                    '--convert-to', 'csv:Text - txt - csv (StarCalc):44,34,76', '--outdir', out] + paths
-        result = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=400)
+        environment = dict(os.environ)
+        environment.setdefault('HOME', scratch)  # LibreOffice's start script wants one
+        result = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=400,
+                                env=environment)
         for path in paths:
             name = os.path.basename(path)
             csv_path = os.path.join(out, os.path.splitext(name)[0] + '.csv')
