@@ -221,8 +221,18 @@ class TVelkaroPrincipalFormulario : public TForm {
   void CreaComponentes();
   // Posts each detail and element row in edit state (in this order).
   void PostaPendientes();
+  // Posts the element row and each detail row in edit state, each on its
+  // own: one that fails is reported and the others are still posted.
+  void PostaCadaUna();
+  // After a failed migration: rolls back, closes the connection and removes
+  // the item panels.
+  void AbandonaApertura();
   int material_ = 0;  // set by SetMaterial; nothing reads it
 };
+
+// Leaves the connection outside any transaction: rolls the open one back,
+// and when even that fails closes the connection (which rolls back too).
+void DeshazTransaccion(TUniConnection& conexion);
 
 // Hides a page control's tabs: only code switches its pages.
 void SetUpWizardPageControl(TPageControl* pageControl);
