@@ -38,6 +38,15 @@ void TVelkaroPrincipalFormulario::CreateParams(TCreateParams& params) {
   params.Style &= ~static_cast<DWORD>(WS_CHILD);
 }
 
+// Only a destruction from outside reaches the form (its own destruction
+// unbinds the window first): the host destroyed its window, which owns this
+// one, on its way out without unloading the plug-in. The pending edits are
+// posted now, on the window's thread, while that is still safe.
+LRESULT TVelkaroPrincipalFormulario::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_DESTROY) PostaCadaUna();
+  return TForm::WndProc(msg, wParam, lParam);
+}
+
 void TVelkaroPrincipalFormulario::FormCreate(TObject*) {
   VersionLabel->SetCaption(L"V 1.10");
   SetCaption(L"Velkaro");

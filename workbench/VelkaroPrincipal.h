@@ -215,6 +215,8 @@ class TVelkaroPrincipalFormulario : public TForm {
  protected:
   // A top-level window owned by the parent window, not a child inside it.
   void CreateParams(TCreateParams& params) override;
+  // Posts pending edits when the window is destroyed from outside.
+  LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
  private:
   // Builds every component of the form definition.

@@ -277,3 +277,18 @@ TEST_F(EscrituraTest, DestroyingTheWindowPostsTheDetailRowsWhenTheElementRowIsRe
 TEST_F(EscrituraTest, DestroyingTheWindowPostsTheElementRowWhenADetailRowIsRefused) {
   EXPECT_EQ(DestruyeConRechazo("Fisuracion"), std::make_pair(std::string("revisado"), std::string("-")));
 }
+
+// The host destroys its window, which owns the plug-in's, on its way out
+// without unloading the plug-in: the pending edit is posted then.
+TEST_F(EscrituraTest, AHostWindowDestroyedWithoutUnloadTakesThePendingEditIntoTheFile) {
+  Prepara();
+  HWND duena = CreateWindowExW(0, L"STATIC", L"visor", WS_OVERLAPPEDWINDOW, 0, 0, 200, 200, nullptr, nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
+  ASSERT_TRUE(duena);
+  Ventana().SetParentWindow(duena);
+  ASSERT_EQ(GetWindow(Ventana().Handle(), GW_OWNER), duena);
+  Ventana().ElementoTabla.FieldByName(L"Descripcion").SetAsString(L"antes de cerrar");
+  DestroyWindow(duena);
+  EXPECT_EQ(Consulta(db_, "select ifnull(Descripcion, '-') from Elemento where Guid = 'A'"), "antes de cerrar");
+  EXPECT_TRUE(seam_.Textos.empty());
+}
