@@ -90,10 +90,21 @@ int nextControlId = 100;
 
 }  // namespace
 
+// A class that still has windows stays registered, and known, so that the
+// next control of its kind uses it as before.
 void UnregisterControlClasses() {
-  for (const auto& [key, entry] : Classes()) UnregisterClassW(entry.name.c_str(), ModuleInstance());
-  Classes().clear();
-  BaseProcs().clear();
+  auto& classes = Classes();
+  for (auto it = classes.begin(); it != classes.end();) {
+    WNDCLASSEXW info{};
+    info.cbSize = sizeof(info);
+    const ATOM atom = static_cast<ATOM>(GetClassInfoExW(ModuleInstance(), it->second.name.c_str(), &info));
+    if (UnregisterClassW(it->second.name.c_str(), ModuleInstance())) {
+      BaseProcs().erase(atom);
+      it = classes.erase(it);
+    } else {
+      ++it;
+    }
+  }
 }
 
 // The one window procedure of the library's windows.

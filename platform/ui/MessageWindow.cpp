@@ -40,9 +40,9 @@ void RegisterOnce() {
 
 }  // namespace
 
+// A class that still has windows stays registered for the next one.
 void UnregisterMessageWindowClass() {
-  if (registered) UnregisterClassW(kClass, ModuleInstance());
-  registered = false;
+  if (registered && UnregisterClassW(kClass, ModuleInstance())) registered = false;
 }
 
 HWND AllocateHWnd(TWndMethod method) {

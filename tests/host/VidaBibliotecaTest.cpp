@@ -61,9 +61,23 @@ BOOL CALLBACK BuscaHija(HWND hwnd, LPARAM data) {
   return TRUE;
 }
 
-// The child of the plug-in's window "Velkaro" whose text is texto.
+BOOL CALLBACK BuscaPropia(HWND hwnd, LPARAM data) {
+  DWORD proceso = 0;
+  GetWindowThreadProcessId(hwnd, &proceso);
+  return proceso == GetCurrentProcessId() ? BuscaHija(hwnd, data) : TRUE;
+}
+
+// The plug-in's window "Velkaro" of this process (other test programs may
+// show theirs on the same desktop), or null.
+HWND VentanaVelkaro() {
+  Busqueda busqueda{L"Velkaro", nullptr};
+  EnumWindows(BuscaPropia, reinterpret_cast<LPARAM>(&busqueda));
+  return busqueda.Encontrada;
+}
+
+// The child of the plug-in's window whose text is texto.
 HWND ControlDeLaVentana(const wchar_t* texto) {
-  HWND ventana = FindWindowW(nullptr, L"Velkaro");
+  HWND ventana = VentanaVelkaro();
   if (!ventana) return nullptr;
   Busqueda busqueda{texto, nullptr};
   EnumChildWindows(ventana, BuscaHija, reinterpret_cast<LPARAM>(&busqueda));
@@ -143,7 +157,7 @@ TEST_F(VidaBiblioteca, FreeLibraryWithoutUnloadLeavesAWorkingPlugin) {
   ASSERT_TRUE(carga->Module && carga->Load && carga->Unload);
   carga->Load(kHandle, nullptr, nullptr);
   PulsaBoton();
-  ASSERT_TRUE(FindWindowW(nullptr, L"Velkaro"));
+  ASSERT_TRUE(VentanaVelkaro());
   const auto unload = carga->Unload;
   const HMODULE module = carga->Module;
 
@@ -159,7 +173,7 @@ TEST_F(VidaBiblioteca, FreeLibraryWithoutUnloadLeavesAWorkingPlugin) {
   carga->Hook.reset();
   FreeLibrary(retenida);
   EXPECT_FALSE(Cargada(dll_));
-  EXPECT_FALSE(FindWindowW(nullptr, L"Velkaro"));
+  EXPECT_FALSE(VentanaVelkaro());
 }
 
 // Unload, FreeLibrary, LoadLibrary and load again in one process: the

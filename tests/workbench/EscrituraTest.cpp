@@ -67,6 +67,7 @@ class EscrituraTest : public VentanaTest {
   }
 
   std::pair<std::string, std::string> DestruyeConRechazo(const char* tabla);
+  void AperturaDeshechaYCompletada(const std::wstring& db, devhost::ObjectId elemento, const std::wstring& mensaje);
 
   std::wstring db_;
   devhost::ObjectId a_ = 0, b_ = 0;
@@ -182,10 +183,31 @@ TEST_F(EscrituraTest, ADiskFullWhenAnEditIsPostedKeepsTheEditInItsControl) {
   EXPECT_EQ(Consulta(db_, "select Descripcion from Elemento where Guid = 'A'"), "texto que no cabe");
 }
 
+// After a failed first opening: one message holding mensaje, the
+// connection closed, no panel bound to any column, the file as the template
+// made it; then the next selection completes the opening.
+void EscrituraTest::AperturaDeshechaYCompletada(const std::wstring& db, devhost::ObjectId elemento,
+                                                const std::wstring& mensaje) {
+  ASSERT_EQ(seam_.Textos.size(), 1u);
+  EXPECT_TRUE(EmpiezaPor(seam_.Textos[0], L"No se ha podido preparar la base de datos ")) << seam_.Textos[0];
+  EXPECT_NE(seam_.Textos[0].find(mensaje), std::wstring::npos) << seam_.Textos[0];
+  EXPECT_FALSE(Ventana().ConexionDB.Connected());
+  EXPECT_EQ(Ventana().FotoPaneles->Cuenta(), 0);
+  EXPECT_FALSE(Ventana().FindComponent(L"Eot_ConsistenciaImagen"));
+  EXPECT_EQ(Consulta(db, "select count(*) from pragma_table_info('Elemento')"), "316");
+  EXPECT_EQ(Consulta(db, "select count(*) from Elemento"), "0");
+  EXPECT_EQ(Consulta(db, "PRAGMA integrity_check"), "ok");
+
+  seam_.Textos.clear();
+  Modelo().Select({elemento});
+  EXPECT_TRUE(seam_.Textos.empty());
+  EXPECT_EQ(Consulta(db, "select count(*) from pragma_table_info('Elemento')"), "431");
+  EXPECT_EQ(Ventana().FotoPaneles->Cuenta(), 168);
+  EXPECT_EQ(Ventana().ElementoTabla.FieldByName(L"Guid").AsString(), L"A");
+}
+
 // The first opening's column additions cannot be committed while another
-// program reads the file: the file stays as the template made it, the
-// window has no panel bound to a missing column, one message, and the next
-// selection completes the opening.
+// program reads the file.
 TEST_F(EscrituraTest, ColumnAdditionsThatCannotBeCommittedAreRolledBackAndTriedAgain) {
   const std::wstring db = ChangeFileExt(CargaIfc(), L".db");
   CopiaPlantilla(db);
@@ -195,23 +217,9 @@ TEST_F(EscrituraTest, ColumnAdditionsThatCannotBeCommittedAreRolledBackAndTriedA
     OtraConexion lector(db);
     lector.BloqueaLectura();
     Modelo().Select({a});
-    ASSERT_EQ(seam_.Textos.size(), 1u);
-    EXPECT_TRUE(EmpiezaPor(seam_.Textos[0], L"No se ha podido preparar la base de datos ")) << seam_.Textos[0];
-    EXPECT_FALSE(Ventana().ConexionDB.Connected());
-    EXPECT_EQ(Ventana().FotoPaneles->Cuenta(), 0);
-    EXPECT_FALSE(Ventana().FindComponent(L"Eot_ConsistenciaImagen"));
     lector.Suelta();
   }
-  EXPECT_EQ(Consulta(db, "select count(*) from pragma_table_info('Elemento')"), "316");
-  EXPECT_EQ(Consulta(db, "select count(*) from Elemento"), "0");
-  EXPECT_EQ(Consulta(db, "PRAGMA integrity_check"), "ok");
-
-  seam_.Textos.clear();
-  Modelo().Select({a});
-  EXPECT_TRUE(seam_.Textos.empty());
-  EXPECT_EQ(Consulta(db, "select count(*) from pragma_table_info('Elemento')"), "431");
-  EXPECT_EQ(Ventana().FotoPaneles->Cuenta(), 168);
-  EXPECT_EQ(Ventana().ElementoTabla.FieldByName(L"Guid").AsString(), L"A");
+  AperturaDeshechaYCompletada(db, a, L"locked");
 }
 
 // The disk fills up in the middle of the column additions (SQLite's page
@@ -232,17 +240,7 @@ TEST_F(EscrituraTest, ADiskThatFillsUpDuringTheColumnAdditions) {
   Modelo().Select({a});
   limite = 0;
   sqlite3_reset_auto_extension();
-  ASSERT_EQ(seam_.Textos.size(), 1u);
-  EXPECT_NE(seam_.Textos[0].find(L"full"), std::wstring::npos) << seam_.Textos[0];
-  EXPECT_FALSE(Ventana().ConexionDB.Connected());
-  EXPECT_EQ(Ventana().FotoPaneles->Cuenta(), 0);
-  EXPECT_EQ(Consulta(db, "select count(*) from pragma_table_info('Elemento')"), "316");
-  EXPECT_EQ(Consulta(db, "PRAGMA integrity_check"), "ok");
-
-  seam_.Textos.clear();
-  Modelo().Select({a});
-  EXPECT_TRUE(seam_.Textos.empty());
-  EXPECT_EQ(Consulta(db, "select count(*) from pragma_table_info('Elemento')"), "431");
+  AperturaDeshechaYCompletada(db, a, L"full");
 }
 
 // Destroying the window posts the element row and each detail row on its
