@@ -35,7 +35,7 @@ void PostaSiEdita(TDataSet& tabla) {
 
 // Writes the template resource to path and flushes it to the disk before
 // the file is closed, so that a rename that follows never points at data
-// still in the cache. Raises EFileError or EResNotFound.
+// still in the cache. Raises Exception when the file cannot be written.
 void EscribePlantilla(const UnicodeString& path) {
   TResourceStream plantilla(reinterpret_cast<HINSTANCE>(&__ImageBase), L"BASE_DATOS", RT_RCDATA);
   HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
