@@ -140,6 +140,26 @@ TEST_F(EscrituraTest, ARowWhoseUpdateFailsLetsThePressGoOn) {
   EXPECT_EQ(MaterialesFamilias(), "A:1:-,B:4:6");
 }
 
+// SQLite rolls the whole transaction back by itself in the middle of the
+// press (as after an I/O error; here a trigger's RAISE(ROLLBACK)): the rows
+// before are gone too, so the press says once that nothing was saved and
+// stops, instead of saving the remaining rows on their own.
+TEST_F(EscrituraTest, ATransactionRolledBackBySQLiteEndsThePress) {
+  Prepara();
+  const auto c = Elemento(L"C");
+  ListaYElige({a_, b_, c});
+  OtraConexion(db_).Exec(
+      "CREATE TRIGGER deshace BEFORE UPDATE OF Material ON Elemento WHEN old.Guid = 'B'"
+      " BEGIN SELECT RAISE(ROLLBACK, 'transaccion deshecha'); END");
+  seam_.Textos.clear();
+  Ventana().ModificarButtonClick(Ventana().ModificarButton);
+  ASSERT_EQ(seam_.Textos.size(), 1u);
+  EXPECT_TRUE(EmpiezaPor(seam_.Textos[0], L"No se ha modificado ningún elemento.")) << seam_.Textos[0];
+  EXPECT_NE(seam_.Textos[0].find(L"transaccion deshecha"), std::wstring::npos) << seam_.Textos[0];
+  EXPECT_FALSE(Ventana().ConexionDB.InTransaction());
+  EXPECT_EQ(MaterialesFamilias(), "A:1:-,B:1:-");
+}
+
 // The disk fills up while the press makes new rows: nothing is kept, one
 // message, the file stays whole.
 TEST_F(EscrituraTest, ADiskThatFillsUpDuringModificar) {
