@@ -66,6 +66,17 @@ class EscrituraTest : public VentanaTest {
                          " (select * from Elemento order by Guid)");
   }
 
+  // One press of "Modificar" that saves nothing: one message that says so
+  // and holds motivo, no transaction left open, A and B as they were.
+  void ModificarSinGuardar(const std::wstring& motivo) {
+    seam_.Textos.clear();
+    Ventana().ModificarButtonClick(Ventana().ModificarButton);
+    ASSERT_EQ(seam_.Textos.size(), 1u);
+    EXPECT_TRUE(EmpiezaPor(seam_.Textos[0], L"No se ha modificado ningún elemento.")) << seam_.Textos[0];
+    EXPECT_NE(seam_.Textos[0].find(motivo), std::wstring::npos) << seam_.Textos[0];
+    EXPECT_FALSE(Ventana().ConexionDB.InTransaction());
+    EXPECT_EQ(MaterialesFamilias(), "A:1:-,B:1:-");
+  }
   std::pair<std::string, std::string> DestruyeConRechazo(const char* tabla);
   void AperturaDeshechaYCompletada(const std::wstring& db, devhost::ObjectId elemento, const std::wstring& mensaje);
 
@@ -85,14 +96,9 @@ TEST_F(EscrituraTest, AReaderHoldingTheFileThroughModificarAndItsCommit) {
   {
     OtraConexion lector(db_);
     lector.BloqueaLectura();
-    seam_.Textos.clear();
-    Ventana().ModificarButtonClick(Ventana().ModificarButton);
-    ASSERT_EQ(seam_.Textos.size(), 1u);
-    EXPECT_TRUE(EmpiezaPor(seam_.Textos[0], L"No se ha modificado ningún elemento.")) << seam_.Textos[0];
-    EXPECT_FALSE(Ventana().ConexionDB.InTransaction());
+    ModificarSinGuardar(L"locked");
     lector.Suelta();
   }
-  EXPECT_EQ(MaterialesFamilias(), "A:1:-,B:1:-");
   EXPECT_EQ(Integridad(), "ok");
 
   seam_.Textos.clear();
@@ -117,12 +123,7 @@ TEST_F(EscrituraTest, AFailedModificarKeepsThePendingEditOfTheElementOnShow) {
   const auto c = Elemento(L"C");
   ListaYElige({a_, b_, c});
   OtraConexion(db_).Exec("CREATE TRIGGER sin_altas BEFORE INSERT ON Elemento BEGIN SELECT RAISE(ABORT, 'altas cerradas'); END");
-  seam_.Textos.clear();
-  Ventana().ModificarButtonClick(Ventana().ModificarButton);
-  ASSERT_EQ(seam_.Textos.size(), 1u);
-  EXPECT_NE(seam_.Textos[0].find(L"altas cerradas"), std::wstring::npos) << seam_.Textos[0];
-  EXPECT_FALSE(Ventana().ConexionDB.InTransaction());
-  EXPECT_EQ(MaterialesFamilias(), "A:1:-,B:1:-");
+  ModificarSinGuardar(L"altas cerradas");
   EXPECT_EQ(Consulta(db_, "select Descripcion from Elemento where Guid = 'A'"), "nota del inspector");
 }
 
@@ -151,13 +152,7 @@ TEST_F(EscrituraTest, ATransactionRolledBackBySQLiteEndsThePress) {
   OtraConexion(db_).Exec(
       "CREATE TRIGGER deshace BEFORE UPDATE OF Material ON Elemento WHEN old.Guid = 'B'"
       " BEGIN SELECT RAISE(ROLLBACK, 'transaccion deshecha'); END");
-  seam_.Textos.clear();
-  Ventana().ModificarButtonClick(Ventana().ModificarButton);
-  ASSERT_EQ(seam_.Textos.size(), 1u);
-  EXPECT_TRUE(EmpiezaPor(seam_.Textos[0], L"No se ha modificado ningún elemento.")) << seam_.Textos[0];
-  EXPECT_NE(seam_.Textos[0].find(L"transaccion deshecha"), std::wstring::npos) << seam_.Textos[0];
-  EXPECT_FALSE(Ventana().ConexionDB.InTransaction());
-  EXPECT_EQ(MaterialesFamilias(), "A:1:-,B:1:-");
+  ModificarSinGuardar(L"transaccion deshecha");
 }
 
 // The disk fills up while the press makes new rows: nothing is kept, one
@@ -169,13 +164,7 @@ TEST_F(EscrituraTest, ADiskThatFillsUpDuringModificar) {
   ListaYElige(ids);
   const std::string paginas = Consulta(db_, "PRAGMA page_count");
   Ventana().ConexionDB.ExecSQL(L"PRAGMA max_page_count = " + Utf8ToUnicode(paginas));
-  seam_.Textos.clear();
-  Ventana().ModificarButtonClick(Ventana().ModificarButton);
-  ASSERT_EQ(seam_.Textos.size(), 1u);
-  EXPECT_TRUE(EmpiezaPor(seam_.Textos[0], L"No se ha modificado ningún elemento.")) << seam_.Textos[0];
-  EXPECT_NE(seam_.Textos[0].find(L"full"), std::wstring::npos) << seam_.Textos[0];
-  EXPECT_FALSE(Ventana().ConexionDB.InTransaction());
-  EXPECT_EQ(MaterialesFamilias(), "A:1:-,B:1:-");
+  ModificarSinGuardar(L"full");
   EXPECT_EQ(Integridad(), "ok");
 }
 
