@@ -113,6 +113,7 @@ void TCamaraFormulario::FormCreate(TObject*) {
   fVideoImage->OnNewVideoFrame = [this](TObject* sender, int width, int height, const std::uint8_t* data) {
     VideoImageNewVideoFrame(sender, width, height, data);
   };
+  fVideoImage->OnVideoLost = [this](TObject* sender) { VideoImageVideoLost(sender); };
   SetCaption(L"C\u00e1mara");
   // A picture left from an earlier call must not pass for a new one; a
   // file that cannot be deleted stays, without a message.
@@ -181,6 +182,8 @@ void TCamaraFormulario::BitBtn_StartClick(TObject*) {
   Habilita(BitBtn_StreamProp, true);
   Habilita(BitBtn_SaveBMP, true);
   EnProceso = true;
+  fDispositivo = device;
+  fCapturaPerdida = false;
 }
 
 void TCamaraFormulario::BitBtn_StopClick(TObject*) {
@@ -216,7 +219,19 @@ void TCamaraFormulario::BitBtn_PropertiesClick(TObject*) { fVideoImage->ShowProp
 
 void TCamaraFormulario::BitBtn_StreamPropClick(TObject*) { fVideoImage->ShowProperty_Stream(); }
 
+void TCamaraFormulario::VideoImageVideoLost(TObject*) {
+  // The frame source has stopped the capture already. Its last picture is
+  // dropped: it must not be saved later as if it were new.
+  ShowIdleButtons();
+  EnProceso = false;
+  fCapturaPerdida = true;
+  fVideoBitmap = std::make_unique<TBitmap>();
+  PaintBoxCamara->Invalidate();
+  MessageDlg(L"Se ha perdido la c\u00e1mara \"" + fDispositivo + L"\". La captura se ha detenido.", mtError, mbOK);
+}
+
 void TCamaraFormulario::VideoImageNewVideoFrame(TObject*, int, int, const std::uint8_t*) {
+  if (fCapturaPerdida) return;
   fVideoImage->GetBitmap(*fVideoBitmap);
   const int w = fVideoBitmap->Width();
   const int h = fVideoBitmap->Height();

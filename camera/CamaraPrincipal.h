@@ -10,8 +10,10 @@
 //   No device nothing           (closes itself after an error box)
 //   Running   Stop, Save        (closing is refused with a message)
 //   Stopped   Start             (the last picture stays on screen)
-// A start that fails says so and returns to Ready. The property buttons,
-// the cross-hair and the mirror boxes exist but stay hidden.
+// A start that fails says so and returns to Ready. A device lost while
+// running (the graph says so) stops the capture, drops its last picture
+// and returns to Ready with a message. The property buttons, the
+// cross-hair and the mirror boxes exist but stay hidden.
 
 #include <cstdint>
 #include <memory>
@@ -64,6 +66,8 @@ class TCamaraFormulario : public TForm {
   // Bound to the frame source: copies the newest frame, draws the
   // cross-hair into the copy when ticked, shows it. Uses no argument.
   void VideoImageNewVideoFrame(TObject* Sender, int Width, int Height, const std::uint8_t* DataPtr);
+  // Bound to the frame source: the device went away while running.
+  void VideoImageVideoLost(TObject* Sender);
 
   // A picture has been saved during this window's life.
   bool Exito = false;
@@ -89,6 +93,10 @@ class TCamaraFormulario : public TForm {
   std::unique_ptr<TVideoImage, TFreeDeleter> fVideoImage;
   std::unique_ptr<TBitmap> fVideoBitmap;
   bool EnProceso = false;
+  // The running capture's device (for the message when it is lost).
+  UnicodeString fDispositivo;
+  // The last capture was lost: frames of it still queued are not shown.
+  bool fCapturaPerdida = false;
   // Pictures of each button, enabled and disabled; they outlive the
   // buttons' windows.
   struct TGlifosBoton {

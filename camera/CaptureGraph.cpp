@@ -41,6 +41,10 @@ class TVideoSampleGraph final : public TCaptureGraph {
   HRESULT SetVideoPropAmpEx(long prop, int flags, int value) override {
     return sample_.SetVideoPropAmpEx(static_cast<VideoProcAmpProperty>(prop), flags, value);
   }
+  HRESULT NotifyEventsTo(HWND window, UINT message) override { return sample_.NotifyEventsTo(window, message); }
+  HRESULT NextEvent(long& code, LONG_PTR& param1, LONG_PTR& param2) override {
+    return sample_.NextEvent(code, param1, param2);
+  }
 
  private:
   TVideoSample sample_;

@@ -37,6 +37,13 @@ class TCaptureGraph {
   virtual HRESULT GetVideoPropAmpEx(long Prop, int& Min, int& Max, int& Step, int& Default, int& Flags,
                                     int& Actual) = 0;
   virtual HRESULT SetVideoPropAmpEx(long Prop, int Flags, int Value) = 0;
+  // From now on the graph's events (a device lost, an aborted stream...)
+  // are announced to Window with Message; a null Window stops that.
+  virtual HRESULT NotifyEventsTo(HWND Window, UINT Message) = 0;
+  // Takes the oldest waiting event: S_OK with one, a failure when none
+  // waits. The parameters are the event's own (integers for the events the
+  // frame source looks at).
+  virtual HRESULT NextEvent(long& Code, LONG_PTR& Param1, LONG_PTR& Param2) = 0;
 };
 
 // How the frame source makes its graphs and lists the devices.

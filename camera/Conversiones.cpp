@@ -5,6 +5,12 @@
 #include <cstring>
 #include <mutex>
 
+// The tables must come out the same in every build: double operations
+// rounded to double at each step, which x87 registers do not do.
+#if defined(__i386__) && !defined(__SSE2_MATH__)
+#error "32-bit builds compute the colour tables with SSE2 arithmetic: build with -msse2 -mfpmath=sse"
+#endif
+
 namespace frames {
 
 namespace {
@@ -261,6 +267,24 @@ bool SameTables(const TYuvTables& a, const TYuvTables& b) {
 
 }  // namespace
 
+bool CpuRuns(TVectorPath path) {
+  switch (path) {
+    case TVectorPath::None:
+      return true;
+    case TVectorPath::Avx2:
+      return CpuHasAvx2();
+    case TVectorPath::Avx512:
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+      __builtin_cpu_init();
+      return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+             __builtin_cpu_supports("avx512vbmi");
+#else
+      return false;
+#endif
+  }
+  return false;
+}
+
 TYuvConverter::TYuvConverter(const TYuvTables& tables) : tables_(tables) {
   if (!CpuHasAvx2()) return;
   // The vector code clamps with saturation, which is what the clip table
@@ -268,12 +292,19 @@ TYuvConverter::TYuvConverter(const TYuvTables& tables) : tables_(tables) {
   const TStandardPlan& standard = StandardPlan();
   if (SameTables(tables, standard.Tables)) {
     plan_ = standard.Plan;
-    fast_ = standard.Valid;
+    planValid_ = standard.Valid;
   }
+  if (!UsePath(TVectorPath::Avx512)) UsePath(TVectorPath::Avx2);
+}
+
+bool TYuvConverter::UsePath(TVectorPath path) {
+  if (path != TVectorPath::None && (!planValid_ || !CpuRuns(path))) return false;
+  path_ = path;
+  return true;
 }
 
 void TYuvConverter::ConvertPlanarYuv420(const std::uint8_t* frame, bool vFirst, const TPictureRows& out) const {
-  if (!fast_) {
+  if (path_ == TVectorPath::None) {
     ConvertPlanarYuv420Reference(tables_, frame, vFirst, out);
     return;
   }
@@ -284,14 +315,16 @@ void TYuvConverter::ConvertPlanarYuv420(const std::uint8_t* frame, bool vFirst, 
     const std::uint8_t* y1 = y0 + p.LumaStride;
     std::uint8_t* row0 = out.Row(r);
     std::uint8_t* row1 = out.Row(r + 1);
-    const int done = ConvertRowPairPlanarAvx2(plan_, y0, y1, p.U + c, p.V + c, row0, row1, p.Pairs);
+    const int done = path_ == TVectorPath::Avx512
+                         ? ConvertRowPairPlanarAvx512(plan_, y0, y1, p.U + c, p.V + c, row0, row1, p.Pairs)
+                         : ConvertRowPairPlanarAvx2(plan_, y0, y1, p.U + c, p.V + c, row0, row1, p.Pairs);
     PlanarRowReference(tables_, y0, p.U + c, p.V + c, row0, done, p.Pairs);
     PlanarRowReference(tables_, y1, p.U + c, p.V + c, row1, done, p.Pairs);
   }
 }
 
 void TYuvConverter::ConvertPackedYuv422(const std::uint8_t* frame, const TPictureRows& out) const {
-  if (!fast_) {
+  if (path_ == TVectorPath::None) {
     ConvertPackedYuv422Reference(tables_, frame, out);
     return;
   }
@@ -300,7 +333,8 @@ void TYuvConverter::ConvertPackedYuv422(const std::uint8_t* frame, const TPictur
   for (int r = 0; r < out.Height; ++r) {
     const std::uint8_t* in = frame + stride * static_cast<std::size_t>(r);
     std::uint8_t* row = out.Row(r);
-    const int done = ConvertRowPackedAvx2(plan_, in, row, pairs);
+    const int done = path_ == TVectorPath::Avx512 ? ConvertRowPackedAvx512(plan_, in, row, pairs)
+                                                   : ConvertRowPackedAvx2(plan_, in, row, pairs);
     PackedRowReference(tables_, in, row, done, pairs);
   }
 }

@@ -93,16 +93,26 @@ void ConvertPlanarYuv420Reference(const TYuvTables& t, const std::uint8_t* frame
                                   const TPictureRows& out);
 void ConvertPackedYuv422Reference(const TYuvTables& t, const std::uint8_t* frame, const TPictureRows& out);
 
+// The vector instructions a converter can use, narrowest first.
+enum class TVectorPath { None, Avx2, Avx512 };
+// Whether this processor (and its system) runs the path; None always.
+bool CpuRuns(TVectorPath path);
+
 // The same conversions, many pixels at a time where the processor allows
-// (AVX2, checked at run time), byte for byte equal to the plain loops.
-// The tables are rewritten as exact integer arithmetic when the object is
-// made; when that is not possible, or without AVX2, the plain loops run.
+// (AVX-512 with VBMI, else AVX2, checked at run time), byte for byte equal
+// to the plain loops. The tables are rewritten as exact integer arithmetic
+// when the object is made; when that is not possible, or without AVX2, the
+// plain loops run.
 class TYuvConverter {
  public:
   explicit TYuvConverter(const TYuvTables& tables);
-  bool FastPathActive() const { return fast_; }
+  bool FastPathActive() const { return path_ != TVectorPath::None; }
+  TVectorPath Path() const { return path_; }
   // Turns the fast path off (tests compare both paths this way).
-  void DisableFastPath() { fast_ = false; }
+  void DisableFastPath() { path_ = TVectorPath::None; }
+  // Runs path instead of the widest one, when the processor runs it and the
+  // tables have their integer form; false (nothing changed) otherwise.
+  bool UsePath(TVectorPath path);
 
   void ConvertPlanarYuv420(const std::uint8_t* frame, bool vFirst, const TPictureRows& out) const;
   void ConvertPackedYuv422(const std::uint8_t* frame, const TPictureRows& out) const;
@@ -134,7 +144,8 @@ class TYuvConverter {
  private:
   const TYuvTables& tables_;
   TPlan plan_{};
-  bool fast_ = false;
+  bool planValid_ = false;
+  TVectorPath path_ = TVectorPath::None;
 };
 
 // Vector rows (defined in the AVX2 unit): convert the first pairs of a
@@ -144,6 +155,12 @@ int ConvertRowPairPlanarAvx2(const TYuvConverter::TPlan& plan, const std::uint8_
                              const std::uint8_t* u, const std::uint8_t* v, std::uint8_t* out0, std::uint8_t* out1,
                              int pairs);
 int ConvertRowPackedAvx2(const TYuvConverter::TPlan& plan, const std::uint8_t* yuyv, std::uint8_t* out, int pairs);
+// The same, 32 pairs at a time (defined in the AVX-512 unit).
+int ConvertRowPairPlanarAvx512(const TYuvConverter::TPlan& plan, const std::uint8_t* y0, const std::uint8_t* y1,
+                               const std::uint8_t* u, const std::uint8_t* v, std::uint8_t* out0,
+                               std::uint8_t* out1, int pairs);
+int ConvertRowPackedAvx512(const TYuvConverter::TPlan& plan, const std::uint8_t* yuyv, std::uint8_t* out,
+                           int pairs);
 bool CpuHasAvx2();
 
 }  // namespace frames

@@ -9,25 +9,24 @@
 #pragma GCC target("avx2")
 #include <immintrin.h>
 
+#include "camera/YuvPlanArithmetic.h"
+
 namespace frames {
 namespace {
 
-// One table's residual (TYuvConverter::TLinear) from its input already
-// shifted left by 8 bits.
-// The input's low byte is zero once shifted, so flipping its high byte and
-// setting the low one is a single exclusive or.
-struct TResidualRegs {
-  __m256i FlipOr, Mul, Add;
-  __m128i Shift;
-  explicit TResidualRegs(const TYuvConverter::TLinear& l)
-      : FlipOr(_mm256_set1_epi16(static_cast<short>((l.Flip << 8) | l.Or))),
-        Mul(_mm256_set1_epi16(static_cast<short>(l.Mul))),
-        Add(_mm256_set1_epi16(static_cast<short>(l.Add))),
-        Shift(_mm_cvtsi32_si128(l.Shift)) {}
-  __m256i operator()(__m256i shifted) const {
-    const __m256i j = _mm256_xor_si256(shifted, FlipOr);
-    return _mm256_srl_epi16(_mm256_add_epi16(_mm256_mulhi_epu16(j, Mul), Add), Shift);
-  }
+// The plan's operations on 16 lanes.
+struct TAvx2 {
+  using Reg = __m256i;
+  using Count = __m128i;
+  static Reg Splat(int v) { return _mm256_set1_epi16(static_cast<short>(v)); }
+  static Count ShiftCount(int n) { return _mm_cvtsi32_si128(n); }
+  static Reg Add(Reg a, Reg b) { return _mm256_add_epi16(a, b); }
+  static Reg MulLow(Reg a, Reg b) { return _mm256_mullo_epi16(a, b); }
+  static Reg MulHighU(Reg a, Reg b) { return _mm256_mulhi_epu16(a, b); }
+  static Reg Xor(Reg a, Reg b) { return _mm256_xor_si256(a, b); }
+  static Reg ShiftLeft8(Reg a) { return _mm256_slli_epi16(a, 8); }
+  static Reg ShiftRightArith8(Reg a) { return _mm256_srai_epi16(a, 8); }
+  static Reg ShiftRight(Reg a, Count n) { return _mm256_srl_epi16(a, n); }
 };
 
 // Per 128-bit lane the packed channels hold the even pixels of 8 pairs in
@@ -50,53 +49,15 @@ constexpr TShuffles MakeShuffles() {
 }
 constexpr TShuffles kShuffles = MakeShuffles();
 
-// The chroma terms of 16 pixel pairs (16-bit lanes, pair order).
-struct TChroma {
-  __m256i BIn, BOut, GIn, GOut, RIn, ROut;
-};
+using TChroma = TChromaOf<TAvx2>;
 
-struct TPlanRegs {
-  TResidualRegs RY, RU516, RU100, RV208, RV409;
-  __m256i HY, LY, HU516, LU516, HU100, LU100, HV208, LV208, HV409, LV409;
-  __m256i HcB, LcB, HcG, LcG, HcR, LcR;
+struct TPlanRegs : TPlanArithmetic<TAvx2> {
   __m256i Shuf[3][3];  // [output chunk][blue, green, red]
 
-  explicit TPlanRegs(const TYuvConverter::TPlan& p)
-      : RY(p.Y), RU516(p.U516), RU100(p.U100), RV208(p.V208), RV409(p.V409),
-        HY(_mm256_set1_epi16(p.HY)), LY(_mm256_set1_epi16(p.LY)),
-        HU516(_mm256_set1_epi16(p.HU516)), LU516(_mm256_set1_epi16(p.LU516)),
-        HU100(_mm256_set1_epi16(p.HU100)), LU100(_mm256_set1_epi16(p.LU100)),
-        HV208(_mm256_set1_epi16(p.HV208)), LV208(_mm256_set1_epi16(p.LV208)),
-        HV409(_mm256_set1_epi16(p.HV409)), LV409(_mm256_set1_epi16(p.LV409)),
-        HcB(_mm256_set1_epi16(p.HcB)), LcB(_mm256_set1_epi16(p.LcB)),
-        HcG(_mm256_set1_epi16(p.HcG)), LcG(_mm256_set1_epi16(p.LcG)),
-        HcR(_mm256_set1_epi16(p.HcR)), LcR(_mm256_set1_epi16(p.LcR)) {
+  explicit TPlanRegs(const TYuvConverter::TPlan& p) : TPlanArithmetic<TAvx2>(p) {
     for (int chunk = 0; chunk < 3; ++chunk)
       for (int c = 0; c < 3; ++c)
         Shuf[chunk][c] = _mm256_load_si256(reinterpret_cast<const __m256i*>(kShuffles.Masks[chunk][c]));
-  }
-
-  TChroma Chroma(__m256i u, __m256i v) const {
-    const __m256i u8 = _mm256_slli_epi16(u, 8), v8 = _mm256_slli_epi16(v, 8);
-    TChroma c;
-    c.BIn = _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(u, LU516), RU516(u8)), LcB);
-    c.BOut = _mm256_add_epi16(_mm256_mullo_epi16(u, HU516), HcB);
-    c.GIn = _mm256_add_epi16(_mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(u, LU100), RU100(u8)),
-                                              _mm256_add_epi16(_mm256_mullo_epi16(v, LV208), RV208(v8))),
-                             LcG);
-    c.GOut = _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(u, HU100), _mm256_mullo_epi16(v, HV208)), HcG);
-    c.RIn = _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(v, LV409), RV409(v8)), LcR);
-    c.ROut = _mm256_add_epi16(_mm256_mullo_epi16(v, HV409), HcR);
-    return c;
-  }
-
-  // One pixel of each of 16 pairs: blue, green, red in 16-bit lanes.
-  void Pixels(__m256i y, const TChroma& c, __m256i& b, __m256i& g, __m256i& r) const {
-    const __m256i yIn = _mm256_add_epi16(_mm256_mullo_epi16(y, LY), RY(_mm256_slli_epi16(y, 8)));
-    const __m256i yOut = _mm256_mullo_epi16(y, HY);
-    b = _mm256_add_epi16(_mm256_add_epi16(yOut, c.BOut), _mm256_srai_epi16(_mm256_add_epi16(yIn, c.BIn), 8));
-    g = _mm256_add_epi16(_mm256_add_epi16(yOut, c.GOut), _mm256_srai_epi16(_mm256_add_epi16(yIn, c.GIn), 8));
-    r = _mm256_add_epi16(_mm256_add_epi16(yOut, c.ROut), _mm256_srai_epi16(_mm256_add_epi16(yIn, c.RIn), 8));
   }
 
   // 16 pairs (32 pixels) from even and odd luma: 96 bytes at out.

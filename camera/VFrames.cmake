@@ -4,7 +4,9 @@ add_library(vframes STATIC
   ${CMAKE_CURRENT_LIST_DIR}/CaptureGraph.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FrameRing.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Conversiones.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/ConversionesAvx2.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/ConversionesAvx2.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ConversionesAvx512.cpp)
 target_include_directories(vframes PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(vframes PUBLIC vsample graphics ui rtl winmm user32 gdi32)
-set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/ConversionesAvx2.cpp PROPERTIES COMPILE_OPTIONS "-O3;-funroll-loops")
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/ConversionesAvx2.cpp ${CMAKE_CURRENT_LIST_DIR}/ConversionesAvx512.cpp
+  PROPERTIES COMPILE_OPTIONS "-O3;-funroll-loops")

@@ -1,6 +1,7 @@
 #include "camera/VFrames.h"
 
 #include <mmsystem.h>
+#include <dshow.h>
 
 #include <cstdlib>
 
@@ -61,6 +62,10 @@ void TVideoImage::MessageWindowProc(TMessage& message) {
     HandleNewFrame();
     return;
   }
+  if (message.Msg == WM_GRAPHNOTIFY) {
+    HandleGraphEvents();
+    return;
+  }
   message.Result = DefWindowProcW(fMessageHWND, message.Msg, message.WParam, message.LParam);
 }
 
@@ -80,6 +85,28 @@ void TVideoImage::HandleNewFrame() {
     Application->HandleException(this);
   }
   fBusy = false;
+}
+
+// Takes every waiting event of the graph. One that says the capture cannot
+// go on (the device removed, the stream aborted) stops the capture, then
+// tells the owner. Events of a graph already released are gone with it.
+void TVideoImage::HandleGraphEvents() {
+  bool lost = false;
+  long code = 0;
+  LONG_PTR param1 = 0, param2 = 0;
+  while (VideoSample && VideoSample->NextEvent(code, param1, param2) == S_OK) {
+    // EC_DEVICE_LOST's second parameter is 1 when the device came back.
+    if ((code == EC_DEVICE_LOST && param2 == 0) || code == EC_ERRORABORT || code == EC_ERRORABORTEX ||
+        code == EC_STREAM_ERROR_STOPPED)
+      lost = true;
+  }
+  if (!lost || !VideoSample) return;
+  VideoStop();
+  try {
+    if (OnVideoLost) OnVideoLost(this);
+  } catch (...) {
+    Application->HandleException(this);
+  }
 }
 
 void TVideoImage::AppEventIdle(TObject*, bool& Done) {
@@ -177,6 +204,8 @@ int TVideoImage::VideoStart(const UnicodeString& DeviceName, std::uintptr_t Appl
     return 1;
   }
   InstallCallBack();
+  // The graph's events come to the hidden window, whose thread handles them.
+  VideoSample->NotifyEventsTo(fMessageHWND, WM_GRAPHNOTIFY);
   fVideoRunning = true;
   return 0;
 }
@@ -317,8 +346,11 @@ void TVideoImage::UnpackFrame(int size, const std::uint8_t* data) {
       MemStream.Clear();
       MemStream.Write(data, static_cast<size_t>(size));
       MemStream.SetPosition(0);
-      JPG.LoadFromStream(MemStream);
-      fBitmap.Canvas().Draw(0, 0, &JPG);
+      // Decoded straight into the picture (drawing a picture of its size
+      // at (0, 0) would only copy it). A picture of another size than the
+      // format's is refused from its headers, before memory is taken for
+      // it; damage that libjpeg only warns about still gives the picture.
+      JPG.DecodeInto(MemStream.Bytes().data(), MemStream.Bytes().size(), fBitmap);
     } catch (...) {
       DrawUnknown(size);
     }

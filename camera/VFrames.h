@@ -81,6 +81,9 @@ class TVideoImage : public TObject {
   HRESULT SetVideoPropertySettings(TVideoProperty VP, int Actual, bool AutoMode);
 
   TNewVideoFrameEvent OnNewVideoFrame;
+  // Raised on the window's thread when the graph reports that the device
+  // went away or the stream broke off; the capture is stopped already.
+  TNotifyEvent OnVideoLost;
 
   bool IsPaused() const;
   bool VideoRunning() const { return fVideoRunning; }
@@ -107,6 +110,7 @@ class TVideoImage : public TObject {
  private:
   void MessageWindowProc(TMessage& message);
   void HandleNewFrame();
+  void HandleGraphEvents();
   void PaintOnDisplayCanvas();
   void PrepareYuvTables();
   // Converts the newest ring entry into fBitmap unless it is there already.

@@ -202,6 +202,24 @@ void TVideoSample::ResizeVideoWindow() {
   pIVideoWindow->SetWindowPosition(0, 0, client.right, client.bottom);
 }
 
+HRESULT TVideoSample::NotifyEventsTo(HWND Window, UINT Message) {
+  if (!pIMediaEventEx) return E_NOINTERFACE;
+  return pIMediaEventEx->SetNotifyWindow(reinterpret_cast<OAHWND>(Window), static_cast<long>(Message), 0);
+}
+
+HRESULT TVideoSample::NextEvent(long& Code, LONG_PTR& Param1, LONG_PTR& Param2) {
+  if (!pIMediaEventEx) return E_NOINTERFACE;
+  long code = 0;
+  LONG_PTR param1 = 0, param2 = 0;
+  const HRESULT hr = pIMediaEventEx->GetEvent(&code, &param1, &param2, 0);
+  if (hr != S_OK) return FAILED(hr) ? hr : E_ABORT;
+  pIMediaEventEx->FreeEventParams(code, param1, param2);
+  Code = code;
+  Param1 = param1;
+  Param2 = param2;
+  return S_OK;
+}
+
 void TVideoSample::SetCallBack(TVideoSampleCallBack CB) {
   CallBack = CB;
   if (SGrabberCB) SGrabberCB->SampleGrabberCB().SetCallBack(std::move(CB));

@@ -112,6 +112,14 @@ class TVideoSample {
   // Fits the preview window to the creation window's client area.
   void ResizeVideoWindow();
 
+  // Announces the graph's events to Window with Message from now on, in
+  // place of the creation window (null: to no window). E_NOINTERFACE
+  // without the graph's event interface.
+  HRESULT NotifyEventsTo(HWND Window, UINT Message);
+  // Takes the oldest waiting event without waiting and frees what its
+  // parameters hold: S_OK with an event, E_ABORT when none waits.
+  HRESULT NextEvent(long& Code, LONG_PTR& Param1, LONG_PTR& Param2);
+
  private:
   HRESULT CreateGraphObjects(bool ForceRGB, int WhichMethodToCallback);
   HRESULT BuildAndRunGraph(bool Visible);

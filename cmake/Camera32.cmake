@@ -2,6 +2,7 @@
 # the i686 cross compiler. Its Vistelo.dll becomes the VISTELO_32 resource.
 include(ExternalProject)
 set(VELKARO_VISTELO32 ${CMAKE_BINARY_DIR}/camera32/bin/Vistelo.dll)
+set(VELKARO_TABLES32 ${CMAKE_BINARY_DIR}/camera32/bin/yuv_tables_dump.exe)
 ExternalProject_Add(camera32
   SOURCE_DIR ${CMAKE_SOURCE_DIR}
   BINARY_DIR ${CMAKE_BINARY_DIR}/camera32
@@ -12,4 +13,4 @@ ExternalProject_Add(camera32
     -DVELKARO_DEPS_DIR=${VELKARO_DEPS_DIR}
   INSTALL_COMMAND ""
   BUILD_ALWAYS ON
-  BUILD_BYPRODUCTS ${VELKARO_VISTELO32})
+  BUILD_BYPRODUCTS ${VELKARO_VISTELO32} ${VELKARO_TABLES32})

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <initializer_list>
 
 namespace devhost {
 
@@ -44,6 +45,30 @@ std::vector<int> ParseCombo(const std::wstring& text) {
   return {static_cast<int>(box), static_cast<int>(row)};
 }
 
+// "[N=]CAPTION" of --press.
+WalkStep ParsePress(const std::wstring& text) {
+  const std::size_t equal = text.find(L'=');
+  wchar_t* end = nullptr;
+  const long n = equal == std::wstring::npos ? 0 : std::wcstol(text.c_str(), &end, 10);
+  if (equal != std::wstring::npos && equal > 0 && end == text.c_str() + equal) {
+    if (n < 1 || n > 1000 || equal + 1 >= text.size()) {
+      throw CommandLineError("--press takes [N=]CAPTION (N from 1), not \"" + Narrow(text) + "\"");
+    }
+    return {WalkStep::Kind::Press, {static_cast<int>(n)}, text.substr(equal + 1)};
+  }
+  if (text.empty()) throw CommandLineError("--press needs a caption");
+  return {WalkStep::Kind::Press, {1}, text};
+}
+
+WalkStep ParseChoice(WalkStep::Kind kind, const char* option, const std::wstring& text,
+                     std::initializer_list<const wchar_t*> choices) {
+  for (const wchar_t* choice : choices)
+    if (text == choice) return {kind, {}, text};
+  std::string list;
+  for (const wchar_t* choice : choices) list += (list.empty() ? "" : ", ") + Narrow(choice);
+  throw CommandLineError(std::string(option) + " takes one of " + list + ", not \"" + Narrow(text) + "\"");
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::wstring>& args) {
@@ -66,6 +91,13 @@ CommandLine ParseCommandLine(const std::vector<std::wstring>& args) {
       line.Walk.push_back({WalkStep::Kind::Combo, ParseCombo(value()), {}});
     } else if (arg == L"--shot") {
       line.Walk.push_back({WalkStep::Kind::Shot, {}, value()});
+    } else if (arg == L"--press") {
+      line.Walk.push_back(ParsePress(value()));
+    } else if (arg == L"--camera") {
+      line.Walk.push_back(ParseChoice(WalkStep::Kind::Camera, "--camera", value(),
+                                      {L"start", L"save", L"stop", L"close"}));
+    } else if (arg == L"--answer") {
+      line.Walk.push_back(ParseChoice(WalkStep::Kind::Answer, "--answer", value(), {L"OK", L"Yes", L"No", L"Cancel"}));
     } else if (arg == L"--ready-file") {
       line.ReadyFile = value();
     } else if (arg == L"--quit-file") {

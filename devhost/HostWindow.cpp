@@ -6,7 +6,9 @@
 #include <exception>
 #include <string>
 
+#include "devhost/ModalSteps.h"
 #include "devhost/PluginWindowSteps.h"
+#include "devhost/model/HostCallText.h"
 #include "devhost/model/IfcImport.h"
 
 namespace devhost {
@@ -20,8 +22,10 @@ enum : UINT {
   kMsgSelection = WM_APP + 1,  // the element list's selection changed
   kMsgRibbon,                  // the plug-in changed its buttons
   kMsgWalk,                    // run the next step of the scripted walk
+  kMsgCalls,                   // the call log grew
 };
 
+// kTimerStep and kTimerWatch (4, 5) are HostWindow's, for HostWindowModal.cpp.
 enum : UINT_PTR { kTimerReady = 1, kTimerQuit = 2, kTimerShot = 3 };
 
 enum : int {
@@ -38,22 +42,11 @@ constexpr int kRibbonHeight = 104;
 constexpr int kButtonWidth = 84;
 constexpr int kButtonHeight = 86;
 constexpr int kIconSize = 48;
-constexpr std::size_t kMaxLoggedCalls = 2000;
 
 // The handle this host gives the plug-in: the address of a token of its own.
 int pluginToken;
 
 HostWindow* theWindow = nullptr;  // for OnHostCall; one window per process
-
-std::string Utf8(const std::wstring& text) {
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
-                                       nullptr);
-  std::string out(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
-  if (size > 0) {
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr, nullptr);
-  }
-  return out;
-}
 
 std::wstring Wide(const char* text) {
   std::wstring out;
@@ -64,12 +57,6 @@ std::wstring Wide(const char* text) {
     MultiByteToWideChar(CP_UTF8, 0, text, -1, out.data(), size);
   }
   return out;
-}
-
-std::wstring FormatCall(const HostCall& call) {
-  std::wstring text = Wide(call.Function.c_str()) + L"(";
-  for (std::size_t i = 0; i < call.Args.size(); ++i) text += (i ? L", " : L"") + call.Args[i];
-  return text + L")";
 }
 
 void AddColumn(HWND list, int index, const wchar_t* title, int width) {
@@ -123,6 +110,7 @@ bool HostWindow::Create(int show) {
   for (const std::wstring& path : options_.IfcFiles) LoadFile(path);
   LoadPlugin();
   if (!options_.QuitFile.empty()) SetTimer(window_, kTimerQuit, 250, nullptr);
+  if (!options_.LogFile.empty()) SetTimer(window_, kTimerWatch, 250, nullptr);
   PostMessageW(window_, kMsgWalk, 0, 0);
   return true;
 }
@@ -179,14 +167,15 @@ LRESULT CALLBACK HostWindow::RibbonProc(HWND window, UINT message, WPARAM wparam
   return DefWindowProcW(window, message, wparam, lparam);
 }
 
+// The call log view draws the model's log: a call costs nothing here but one
+// posted message per burst (a selection makes dozens of calls), on which the
+// view shows the log's new end once.
 void HostWindow::OnHostCall(const HostCall& call) {
   if (!theWindow || !theWindow->calls_) return;
-  HWND list = theWindow->calls_;
-  if (static_cast<std::size_t>(SendMessageW(list, LB_GETCOUNT, 0, 0)) >= kMaxLoggedCalls) {
-    SendMessageW(list, LB_DELETESTRING, 0, 0);
+  if (!theWindow->callsPending_) {
+    theWindow->callsPending_ = true;
+    PostMessageW(theWindow->window_, kMsgCalls, 0, 0);
   }
-  const LRESULT index = SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(FormatCall(call).c_str()));
-  SendMessageW(list, LB_SETTOPINDEX, static_cast<WPARAM>(index), 0);
   if (call.Function.starts_with("create_button") || call.Function.starts_with("set_button")) {
     if (!theWindow->ribbonPending_) {
       theWindow->ribbonPending_ = true;
@@ -232,6 +221,10 @@ LRESULT HostWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       selectionPending_ = false;
       SendSelection();
       return 0;
+    case kMsgCalls:
+      callsPending_ = false;
+      callLog_.Update();
+      return 0;
     case kMsgRibbon:
       ribbonPending_ = false;
       RebuildRibbon();
@@ -241,6 +234,8 @@ LRESULT HostWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     case WM_TIMER:
       if (wparam == kTimerReady) {
+        // Not ready while a modal window is still up (the watchdog ends it).
+        if (!options_.LogFile.empty() && FindModalWindow()) return 0;
         KillTimer(window_, kTimerReady);
         // Holds the name of the screenshot the walk waits for, if any.
         const std::string name = Utf8(shotPending_);
@@ -256,6 +251,10 @@ LRESULT HostWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
         KillTimer(window_, kTimerShot);
         shotPending_.clear();
         PostMessageW(window_, kMsgWalk, 0, 0);
+      } else if (wparam == kTimerStep) {
+        PollWaitingStep();
+      } else if (wparam == kTimerWatch) {
+        WatchModalWindows();
       } else if (wparam == kTimerQuit && GetFileAttributesW(options_.QuitFile.c_str()) != INVALID_FILE_ATTRIBUTES) {
         KillTimer(window_, kTimerQuit);
         Close();
@@ -300,9 +299,8 @@ void HostWindow::CreateChildren() {
   filesLabel_ = child(0, WC_STATICW, L"Loaded IFC files (the last one is the plug-in's)", 0, 0);
   files_ = child(WS_EX_CLIENTEDGE, WC_LISTBOXW, L"", WS_VSCROLL | WS_HSCROLL | LBS_NOINTEGRALHEIGHT, kIdFiles);
   callsLabel_ = child(0, WC_STATICW, L"Host API calls of the plug-in ([host]: this host's own actions)", 0, 0);
-  calls_ = child(WS_EX_CLIENTEDGE, WC_LISTBOXW, L"", WS_VSCROLL | WS_HSCROLL | LBS_NOINTEGRALHEIGHT, kIdCalls);
+  calls_ = callLog_.Create(instance_, window_, kIdCalls, font_);
   SendMessageW(files_, LB_SETHORIZONTALEXTENT, 1200, 0);
-  SendMessageW(calls_, LB_SETHORIZONTALEXTENT, 1200, 0);
   status_ = child(0, STATUSCLASSNAMEW, L"No plug-in loaded", SBARS_SIZEGRIP, kIdStatus);
 }
 
@@ -334,7 +332,9 @@ void HostWindow::Layout() {
 
 void HostWindow::LoadFile(const std::wstring& path) {
   try {
-    LoadIfcFile(path, TheHostModel());
+    for (const std::string& warning : LoadIfcFile(path, TheHostModel()).Warnings) {
+      LogHostAction("warning", {Wide(warning.c_str())});
+    }
   } catch (const std::exception& error) {
     ReportError(error.what());
   }
@@ -506,6 +506,10 @@ void HostWindow::RunWalkStep() {
         SetTimer(window_, kTimerReady, 800, nullptr);
         return;  // the walk goes on once the screenshot is taken
       }
+    } else if (step.Type == WalkStep::Kind::Camera || step.Type == WalkStep::Kind::Answer) {
+      waiting_ = &step;
+      StartWaitingStep();
+      return;  // the walk goes on once the step is done
     } else {
       RunPluginWindowStep(step);
     }
@@ -526,12 +530,22 @@ void HostWindow::RunPluginWindowStep(const WalkStep& step) {
   } else if (step.Type == WalkStep::Kind::Tab) {
     LogHostAction("[host] tab", {step.Text});
     error = ClickTab(plugin, step.Text);
+  } else if (step.Type == WalkStep::Kind::Press) {
+    LogHostAction("[host] press", {step.Text, std::to_wstring(step.Rows[0])});
+    error = PressButton(plugin, step.Text, step.Rows[0]);
   } else {
     LogHostAction("[host] combo", {std::to_wstring(step.Rows[0]), std::to_wstring(step.Rows[1])});
     error = PickComboItem(plugin, step.Rows[0], step.Rows[1]);
   }
-  if (!error.empty()) ReportError(((step.Type == WalkStep::Kind::Tab ? "--tab: " : "--combo: ") + error).c_str());
+  if (!error.empty()) {
+    const char* option = step.Type == WalkStep::Kind::Tab     ? "--tab: "
+                         : step.Type == WalkStep::Kind::Press ? "--press: "
+                                                              : "--combo: ";
+    ReportError((option + error).c_str());
+  }
 }
+
+void HostWindow::ContinueWalk() { PostMessageW(window_, kMsgWalk, 0, 0); }
 
 void HostWindow::Close() {
   if (!window_) return;
@@ -558,7 +572,7 @@ void HostWindow::WriteLogFile() {
   if (options_.LogFile.empty()) return;
   std::string text;
   for (const HostCall& call : TheHostModel().Calls()) {
-    const std::wstring line = FormatCall(call) + L"\n";
+    const std::wstring line = FormatHostCall(call, TheHostModel()) + L"\n";
     const int size = WideCharToMultiByte(CP_UTF8, 0, line.data(), static_cast<int>(line.size()), nullptr, 0,
                                          nullptr, nullptr);
     std::string utf8(static_cast<std::size_t>(size > 0 ? size : 0), '\0');

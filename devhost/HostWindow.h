@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "devhost/CallLogView.h"
 #include "devhost/CommandLine.h"
 #include "devhost/PluginLoader.h"
 #include "devhost/PngImage.h"
@@ -27,6 +28,9 @@ class HostWindow {
   bool Create(int show);
   // 0, or 1 when an error was logged (scripted runs, see --log-file).
   int ExitCode() const { return errors_.empty() ? 0 : 1; }
+  HWND Handle() const { return window_; }
+  // The list of the model's elements, whose selection is the host's.
+  HWND ElementList() const { return elements_; }
 
  private:
   static LRESULT CALLBACK MainProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
@@ -48,6 +52,14 @@ class HostWindow {
   void SelectRows(const std::vector<int>& rows);
   void RunWalkStep();
   void RunPluginWindowStep(const WalkStep& step);
+  // Walk steps that wait on a modal window (HostWindowModal.cpp): started
+  // by RunWalkStep, then polled on kTimerStep until done or timed out.
+  void StartWaitingStep();
+  void PollWaitingStep();
+  // Headless runs: answers or closes a modal window that no step waits on.
+  void WatchModalWindows();
+  // Runs the next walk step once the current message is handled.
+  void ContinueWalk();
   void Close();
   void ReportError(const char* what);
   // Records an action of the host itself in the call log.
@@ -61,6 +73,7 @@ class HostWindow {
   HWND elements_ = nullptr;
   HWND filesLabel_ = nullptr, files_ = nullptr;
   HWND callsLabel_ = nullptr, calls_ = nullptr;
+  CallLogView callLog_;
   HWND status_ = nullptr;
   HFONT font_ = nullptr;
   std::vector<HWND> buttons_;
@@ -69,8 +82,15 @@ class HostWindow {
   bool filling_ = false;           // the list is being filled: no selection events
   bool selectionPending_ = false;  // a selection message is queued
   bool ribbonPending_ = false;     // a ribbon rebuild is queued
+  bool callsPending_ = false;      // a call log update is queued
   std::size_t walkStep_ = 0;
   std::wstring shotPending_;  // the screenshot the walk waits for
+  static constexpr UINT_PTR kTimerStep = 4, kTimerWatch = 5;
+  const WalkStep* waiting_ = nullptr;  // the step polled on kTimerStep
+  bool waitingFirst_ = false;          // its first poll is still to come
+  DWORD waitStarted_ = 0;
+  HWND unattended_ = nullptr;          // modal window no step waits on
+  int unattendedTicks_ = 0;            // watchdog ticks it has stayed
   std::vector<std::string> errors_;  // logged instead of shown (--log-file)
 };
 

@@ -33,11 +33,6 @@ BOOL CALLBACK CollectByClass(HWND window, LPARAM data) {
   return TRUE;
 }
 
-std::vector<HWND> Descendants(HWND root, const wchar_t* className) {
-  WindowSearch search{className, {}};
-  EnumChildWindows(root, CollectByClass, reinterpret_cast<LPARAM>(&search));
-  return search.Found;
-}
 
 struct TopSearch {
   std::wstring Caption;
@@ -64,13 +59,29 @@ BOOL CALLBACK FindTop(HWND window, LPARAM data) {
   return TRUE;
 }
 
+}  // namespace
+
+std::vector<HWND> Descendants(HWND root, const wchar_t* className) {
+  WindowSearch search{className, {}};
+  EnumChildWindows(root, CollectByClass, reinterpret_cast<LPARAM>(&search));
+  return search.Found;
+}
+
+std::string Utf8(const std::wstring& text) {
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
+                                       nullptr);
+  std::string out(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+  if (size > 0) {
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr, nullptr);
+  }
+  return out;
+}
+
 std::string Narrow(const std::wstring& text) {
   std::string out;
   for (wchar_t c : text) out += c < 0x80 ? static_cast<char>(c) : '?';
   return out;
 }
-
-}  // namespace
 
 HWND FindPluginWindow(const std::wstring& caption, HWND except) {
   TopSearch search{caption, except, nullptr, nullptr};

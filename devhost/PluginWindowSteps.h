@@ -7,8 +7,19 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 namespace devhost {
+
+// The windows inside root (at any depth) of a system class such as
+// "BUTTON", or of the plug-in's superclasses of it ("<prefix>.BUTTON").
+std::vector<HWND> Descendants(HWND root, const wchar_t* className);
+
+// text in UTF-8.
+std::string Utf8(const std::wstring& text);
+
+// text with every character outside ASCII as '?', for error texts.
+std::string Narrow(const std::wstring& text);
 
 // The top-level window of this process that holds a tab control: the one
 // with this caption (other than except, the host's own window) first, else

@@ -7,7 +7,9 @@
 #include "host/PluginPaths.h"
 #include "rtl/Files.h"
 #include "ui/Application.h"
+#include "ui/Controls.h"
 #include "ui/Dialogs.h"
+#include "ui/MessageWindow.h"
 #include "workbench/VelkaroPrincipal.h"
 
 viewer::PluginHandle pid = nullptr;
@@ -21,6 +23,25 @@ namespace {
 constexpr ApiVersion kPluginApiVersion{5, 43};
 const wchar_t kPluginName[] = L"velkaro";
 const wchar_t kCaption[] = L"Velkaro";
+
+// From load to unload the library holds a reference on itself: the host's
+// button and selection callbacks and the window's procedure point into it,
+// so a host that frees it without calling on_plugin_unload leaves it
+// loaded and working instead of calling into freed code.
+HMODULE fijada = nullptr;
+
+void FijaBiblioteca() {
+  if (fijada) return;
+  if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&FijaBiblioteca),
+                          &fijada))
+    fijada = nullptr;
+}
+
+// Never the last reference: the host still holds its own.
+void SueltaBiblioteca() {
+  if (fijada) FreeLibrary(fijada);
+  fijada = nullptr;
+}
 
 }  // namespace
 
@@ -60,11 +81,19 @@ extern "C" void on_plugin_load(viewer::PluginHandle plugin, void*, HWND viewer) 
     label.Text2 = kCaption;
     label.Last = 1;
     VelkaroPrincipalFormulario.reset();
+    FijaBiblioteca();
   });
 }
 
 // Destroys the main window, if any, and forgets it, so that a late callback
-// finds no window instead of a destroyed one.
+// finds no window instead of a destroyed one. Then the window classes go
+// (the system would keep them, bound to this module, after it is freed)
+// and the library's hold on itself is let go.
 extern "C" void on_plugin_unload() {
-  GuardBoundary([] { VelkaroPrincipalFormulario.reset(); });
+  GuardBoundary([] {
+    VelkaroPrincipalFormulario.reset();
+    UnregisterControlClasses();
+    UnregisterMessageWindowClass();
+  });
+  SueltaBiblioteca();
 }

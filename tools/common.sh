@@ -11,6 +11,7 @@ VELKARO_JOBS=${VELKARO_JOBS:-$(nproc)}
 VELKARO_PACKAGES=(
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
   wine64 xvfb xauth tcl cmake make dpkg-dev googletest python3 imagemagick
+  nasm python3-xlrd python3-xlwt libreoffice-calc-nogui
 )
 
 say() { printf '== %s\n' "$*" >&2; }

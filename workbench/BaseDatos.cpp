@@ -11,9 +11,10 @@
 #include "ui/Application.h"
 #include "ui/Dialogs.h"
 #include "ui/PageControl.h"
-#include "workbench/CargaCamara.h"
 #include "workbench/SqlTexto.h"
 #include "workbench/VelkaroPrincipal.h"
+
+extern "C" IMAGE_DOS_HEADER __ImageBase;
 
 namespace {
 
@@ -92,13 +93,37 @@ void PostaSiEdita(TDataSet& tabla) {
   if (tabla.State() == dsEdit) tabla.Post();
 }
 
+// Writes the template resource to path and flushes it to the disk before
+// the file is closed, so that a rename that follows never points at data
+// still in the cache. Raises Exception when the file cannot be written.
+void EscribePlantilla(const UnicodeString& path) {
+  TResourceStream plantilla(reinterpret_cast<HINSTANCE>(&__ImageBase), L"BASE_DATOS", RT_RCDATA);
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE)
+    throw Exception(L"Cannot create the file \"" + path + L"\". " + SysErrorMessage(GetLastError()));
+  const std::uint8_t* data = plantilla.Memory();
+  std::int64_t rest = plantilla.Size();
+  bool ok = true;
+  while (ok && rest > 0) {
+    const DWORD chunk = static_cast<DWORD>(rest < (1 << 20) ? rest : (1 << 20));
+    DWORD written = 0;
+    ok = WriteFile(file, data, chunk, &written, nullptr) && written == chunk;
+    data += chunk;
+    rest -= chunk;
+  }
+  ok = ok && FlushFileBuffers(file);
+  const DWORD error = ok ? ERROR_SUCCESS : GetLastError();
+  CloseHandle(file);
+  if (!ok) throw Exception(L"Cannot write the file \"" + path + L"\". " + SysErrorMessage(error));
+}
+
 // Writes the template database to path. The copy goes to a scratch file in
 // the same folder first and is renamed into place, so that a failed copy
 // never leaves a half-written database behind.
 void CreaDesdePlantilla(const UnicodeString& path) {
   const UnicodeString scratch = path + L".nuevo";
   try {
-    PasaRecursoAFichero(scratch, L"BASE_DATOS");
+    EscribePlantilla(scratch);
   } catch (...) {
     DeleteFileW(scratch.c_str());
     throw;
@@ -136,19 +161,37 @@ bool TVelkaroPrincipalFormulario::ActivaBaseDatos() {
   ExtraeNombreColumnas();
 
   // One transaction for the whole migration: a column added per commit
-  // would cost a disk flush each.
-  ConexionDB.StartTransaction();
+  // would cost a disk flush each. When any column cannot be added, or the
+  // commit fails, nothing of the migration stays: the file is as it was,
+  // the connection is closed and the panels are gone, so that no control is
+  // bound to a missing column and the next selection tries again.
   try {
+    ConexionDB.StartTransaction();
     CompruebaExistencia(L"Tipo_Urgencia", L"INTEGER");
     CompruebaExistencia(L"Fecha_Urgencia", L"TEXT");
     CompruebaExistencia(L"Coste_Subsanacion", L"REAL");
     CargaRejillas();
     ConexionDB.Commit();
-  } catch (...) {
-    if (ConexionDB.InTransaction()) ConexionDB.Rollback();
+  } catch (const EAbort&) {
+    AbandonaApertura();
     throw;
+  } catch (const std::exception& error) {
+    const UnicodeString motivo = ExceptionMessage(error);
+    AbandonaApertura();
+    throw Exception(L"No se ha podido preparar la base de datos " + database + L". No se ha cambiado nada en ella; "
+                    L"se intentará de nuevo en la próxima selección.\n" + motivo);
   }
   return true;
+}
+
+void TVelkaroPrincipalFormulario::AbandonaApertura() {
+  DeshazTransaccion(ConexionDB);
+  ConexionDB.Disconnect();
+  try {
+    CargaRejillas();  // disconnected: every item panel goes
+  } catch (...) {
+    Application->HandleException(this);
+  }
 }
 
 void TVelkaroPrincipalFormulario::ExtraeNombreColumnas() {
@@ -163,13 +206,9 @@ void TVelkaroPrincipalFormulario::CompruebaExistencia(const UnicodeString& colum
   const UnicodeString buscada = LowerCase(columna);
   for (const UnicodeString& nombre : *NombresColumnas)
     if (LowerCase(nombre) == buscada) return;
-  try {
-    ConsultaUniQuery.SetSQL(L"ALTER TABLE Elemento ADD COLUMN " + columna + L" " + tipo + L" default null");
-    ConsultaUniQuery.ExecSQL();
-  } catch (...) {
-    Application->HandleException(this);
-    MessageBeep(MB_OK);
-  }
+  // A failure raises: it ends the opening's migration (ActivaBaseDatos).
+  ConsultaUniQuery.SetSQL(L"ALTER TABLE Elemento ADD COLUMN " + columna + L" " + tipo + L" default null");
+  ConsultaUniQuery.ExecSQL();
 }
 
 bool TVelkaroPrincipalFormulario::CompruebaExisteElemento_Crea(TGUIDName elemento, int& id) {
@@ -237,4 +276,23 @@ void TVelkaroPrincipalFormulario::PostaPendientes() {
   PostaSiEdita(ElementoTabla);
   PostaSiEdita(PatologiasTabla);
   PostaSiEdita(FisuracionTabla);
+}
+
+void TVelkaroPrincipalFormulario::PostaCadaUna() {
+  for (TUniTable* tabla : {&ElementoTabla, &PatologiasTabla, &FisuracionTabla}) {
+    try {
+      PostaSiEdita(*tabla);
+    } catch (...) {
+      Application->HandleException(this);
+    }
+  }
+}
+
+void DeshazTransaccion(TUniConnection& conexion) {
+  if (!conexion.InTransaction()) return;
+  try {
+    conexion.Rollback();
+  } catch (...) {
+  }
+  if (conexion.InTransaction()) conexion.Disconnect();
 }

@@ -1,5 +1,10 @@
 #include "workbench/CargaCamara.h"
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "rtl/Exceptions.h"
 #include "rtl/Files.h"
 #include "rtl/Streams.h"
 #include "ui/Dialogs.h"
@@ -8,8 +13,12 @@ extern "C" IMAGE_DOS_HEADER __ImageBase;
 
 namespace {
 
+const wchar_t kRecurso[] = L"VISTELO_64";
+
 using VersionCamaraFn = int (*)();
 using MuestraCamaraFn = unsigned char (*)(const char*);
+
+HINSTANCE EsteModulo() { return reinterpret_cast<HINSTANCE>(&__ImageBase); }
 
 template <typename Function>
 Function Busca(HMODULE library, const char* name) {
@@ -22,22 +31,124 @@ bool VersionCorrecta(HMODULE library) {
   return version && version() == 1;
 }
 
+// A read handle on a file that lets nobody write, rename or delete it while
+// it is held.
+class TFicheroBloqueado {
+ public:
+  explicit TFicheroBloqueado(const UnicodeString& path)
+      : handle_(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+  ~TFicheroBloqueado() {
+    if (Abierto()) CloseHandle(handle_);
+  }
+  TFicheroBloqueado(const TFicheroBloqueado&) = delete;
+  TFicheroBloqueado& operator=(const TFicheroBloqueado&) = delete;
+  bool Abierto() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+  // Whether the whole file holds exactly these bytes.
+  bool Igual(const std::uint8_t* bytes, std::int64_t size) const {
+    LARGE_INTEGER length{};
+    if (!Abierto() || !GetFileSizeEx(handle_, &length) || length.QuadPart != size) return false;
+    std::vector<std::uint8_t> buffer(1 << 20);
+    for (std::int64_t at = 0; at < size;) {
+      const DWORD want = static_cast<DWORD>(std::min<std::int64_t>(size - at, static_cast<std::int64_t>(buffer.size())));
+      DWORD got = 0;
+      if (!ReadFile(handle_, buffer.data(), want, &got, nullptr) || got != want) return false;
+      if (std::memcmp(buffer.data(), bytes + at, got) != 0) return false;
+      at += got;
+    }
+    return true;
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+// Loads the library at path (a full path) only while a locked file there
+// equals the resource; a differing file is rewritten from the resource
+// once. Null when that cannot be had or the load fails.
+HMODULE CargaVerificada(const UnicodeString& path) {
+  const TResourceStream recurso(EsteModulo(), kRecurso, RT_RCDATA);
+  for (int intento = 0; intento < 2; ++intento) {
+    {
+      const TFicheroBloqueado fichero(path);
+      if (fichero.Igual(recurso.Memory(), recurso.Size())) return LoadLibraryW(path.c_str());
+    }
+    if (intento > 0) break;
+    try {
+      PasaRecursoAFichero(path, kRecurso);
+    } catch (const Exception&) {
+      break;  // held by someone else: not ours to load
+    }
+  }
+  return nullptr;
+}
+
+UnicodeString RutaCompleta(const UnicodeString& path) {
+  const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return path;
+  std::vector<wchar_t> full(size);
+  const DWORD length = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+  return length == 0 || length >= size ? path : UnicodeString(full.data(), length);
+}
+
 }  // namespace
 
 void PasaRecursoAFichero(const UnicodeString& FileName, const UnicodeString& ResourceName) {
-  TResourceStream resource(reinterpret_cast<HINSTANCE>(&__ImageBase), ResourceName, RT_RCDATA);
-  TFileStream file(FileName, fmCreate);
-  file.CopyFrom(resource, 0, 1 << 20);
+  TResourceStream resource(EsteModulo(), ResourceName, RT_RCDATA);
+  UnicodeString folder = ExtractFilePath(FileName);
+  if (folder.empty()) folder = L".";
+  wchar_t scratch[MAX_PATH] = {};
+  if (!GetTempFileNameW(folder.c_str(), L"vis", 0, scratch))
+    throw EFCreateError(L"Cannot create a file in \"" + folder + L"\". " + SysErrorMessage(GetLastError()));
+  try {
+    {
+      TFileStream file(scratch, fmCreate);
+      file.CopyFrom(resource, 0, 1 << 20);
+    }
+    if (!MoveFileExW(scratch, FileName.c_str(), MOVEFILE_REPLACE_EXISTING))
+      throw EFCreateError(L"Cannot create file \"" + FileName + L"\". " + SysErrorMessage(GetLastError()));
+  } catch (...) {
+    DeleteFileW(scratch);
+    throw;
+  }
+}
+
+bool RutaAnsiExacta(const UnicodeString& ruta, AnsiString& estrecha) {
+  estrecha.clear();
+  if (ruta.empty()) return true;
+  const int length = static_cast<int>(ruta.size());
+  // UTF-8 carries every character; it only refuses broken surrogates, and
+  // takes no used-default flag.
+  const bool utf8 = GetACP() == CP_UTF8;
+  const DWORD flags = utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
+  BOOL usedDefault = FALSE;
+  BOOL* used = utf8 ? nullptr : &usedDefault;
+  const int size = WideCharToMultiByte(CP_ACP, flags, ruta.data(), length, nullptr, 0, nullptr, used);
+  if (size <= 0 || usedDefault) return false;
+  AnsiString out(static_cast<size_t>(size), '\0');
+  if (WideCharToMultiByte(CP_ACP, flags, ruta.data(), length, out.data(), size, nullptr, used) != size ||
+      usedDefault)
+    return false;
+  estrecha = std::move(out);
+  return true;
 }
 
 void ActivaCamara(const UnicodeString& FileName, HMODULE& Library) {
-  const UnicodeString path = TPath::GetTempPath() + L"Vistelo_64.dll";
+  // A path the camera would get altered: it would save elsewhere.
+  AnsiString narrow;
+  if (!RutaAnsiExacta(FileName, narrow)) {
+    ShowMessage(L"La ruta de la imagen no se puede pasar a la cámara: " + FileName);
+    return;
+  }
+
+  const UnicodeString path = RutaCompleta(TPath::GetTempPath() + L"Vistelo_64.dll");
   // Fails, on purpose silently, while the library is loaded somewhere.
   if (FileExists(path)) DeleteFileW(path.c_str());
-  if (!FileExists(path)) PasaRecursoAFichero(path, L"VISTELO_64");
+  if (!FileExists(path)) PasaRecursoAFichero(path, kRecurso);
 
   if (!Library) {
-    Library = LoadLibraryW(path.c_str());
+    Library = CargaVerificada(path);
     if (!Library) {
       ShowMessage(L"No puedo cargar la librería");
       return;
@@ -47,8 +158,8 @@ void ActivaCamara(const UnicodeString& FileName, HMODULE& Library) {
   if (!VersionCorrecta(Library)) {
     FreeLibrary(Library);
     Library = nullptr;
-    PasaRecursoAFichero(path, L"VISTELO_64");
-    Library = LoadLibraryW(path.c_str());
+    PasaRecursoAFichero(path, kRecurso);
+    Library = CargaVerificada(path);
     if (!VersionCorrecta(Library)) ShowMessage(L"Versión de librería de cámara incorrecta");
   }
   if (!Library) {
@@ -61,6 +172,5 @@ void ActivaCamara(const UnicodeString& FileName, HMODULE& Library) {
     ShowMessage(L"No encuentro la función MuestraCamara");
     return;
   }
-  const AnsiString narrow = UnicodeToAnsi(FileName);
   muestra(narrow.c_str());
 }

@@ -7,13 +7,22 @@
 #include "rtl/UnicodeString.h"
 
 // Writes the RCDATA resource ResourceName of this module to FileName
-// (created or truncated) through a 1 MiB copy buffer. Raises on a missing
-// resource or a file that cannot be written.
+// through a 1 MiB copy buffer: into a new scratch file in the same folder,
+// which then replaces FileName, so that a failed write leaves no half file.
+// Raises on a missing resource or a file that cannot be written or
+// replaced (the scratch file is removed then).
 void PasaRecursoAFichero(const UnicodeString& FileName, const UnicodeString& ResourceName);
+
+// The path in the system's ANSI code page, only when every character has
+// its own code there (no best-fit look-alike, no default character).
+bool RutaAnsiExacta(const UnicodeString& ruta, AnsiString& estrecha);
 
 // Writes "Vistelo_64.dll" to the temporary folder when it is not there (or
 // not loaded anywhere), loads it into Library once, checks its version (one
 // rewrite-and-reload retry), then shows the camera window, which saves its
-// picture at FileName. Problems are told in message boxes; whether a picture
-// was taken shows only in whether FileName exists afterwards.
+// picture at FileName. The library is loaded only while a handle that
+// denies writes holds a file equal to the resource (a differing file is
+// rewritten once). A FileName the ANSI code page cannot carry is refused
+// before anything is loaded. Problems are told in message boxes; whether a
+// picture was taken shows only in whether FileName exists afterwards.
 void ActivaCamara(const UnicodeString& FileName, HMODULE& Library);

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "rtl/DateTime.h"
+#include "rtl/Exceptions.h"
 #include "rtl/Files.h"
 #include "rtl/Streams.h"
 #include "ui/DBComboBox.h"
@@ -13,7 +14,7 @@
 #include "ui/DBEdit.h"
 #include "ui/DBImage.h"
 #include "ui/DBNavigator.h"
-#include "workbench/CargaCamara.h"
+#include "workbench/CamaraFoto.h"
 #include "workbench/FicherosFoto.h"
 #include "workbench/SqlTexto.h"
 #include "workbench/VelkaroPrincipal.h"
@@ -26,8 +27,17 @@ struct TDetalle {
   TDataSource* Fuente;
   TDBCtrlGrid* Rejilla;
   const wchar_t* ColumnaImagen;
+  const wchar_t* ColumnaClave;
   int Apartado;
 };
+
+// Makes the row whose key column holds id the current one; false when the
+// dataset does not show it.
+bool VeAFila(TDataSet& tabla, const wchar_t* columna, int id) {
+  for (tabla.First(); !tabla.Eof(); tabla.Next())
+    if (tabla.FieldByName(columna).AsInteger() == id) return true;
+  return false;
+}
 
 }  // namespace
 
@@ -35,14 +45,16 @@ void TVelkaroPrincipalFormulario::AnalisisGenericoDBNavigatorBeforeAction(TObjec
   const bool patologia = sender == AnalisisGenericoDBNavigator;
   if (!patologia && sender != EnsayosGeometricosDBNavigator) return;
   const TDetalle detalle = patologia
-                               ? TDetalle{&PatologiasTabla, &PatologiasDataSource, PatologiasDBCtrlGrid, L"IMAGEN", 2}
+                               ? TDetalle{&PatologiasTabla, &PatologiasDataSource, PatologiasDBCtrlGrid, L"IMAGEN",
+                                          L"ID_Imagen", 2}
                                : TDetalle{&FisuracionTabla, &FisuracionDataSource, TestigosFisuracionDBCtrlGrid,
-                                          L"Foto_Fisuracion", 3};
+                                          L"Foto_Fisuracion", L"ID_Testigo_Fisuracion", 3};
 
   if (button == nbInsert) {
-    const UnicodeString scratch = DaNombreFicheroImagen();
-    ActivaCamara(scratch, LibreriaCamara);
-    if (!FileExists(scratch)) return;
+    // Refused before any picture is taken: the GUID names the folder.
+    if (!CompruebaNombreCarpeta(GuidActual)) throw EAbort();
+    const UnicodeString scratch = TomaFotoNueva(LibreriaCamara);
+    if (scratch.empty()) return;
     if (patologia) {
       ConsultaUniQuery.SetSQL(L"insert into Imagen(GUID) values(" + QuotedStr(GuidActual) + L")");
     } else {
@@ -62,8 +74,10 @@ void TVelkaroPrincipalFormulario::AnalisisGenericoDBNavigatorBeforeAction(TObjec
     }
     ConsultaUniQuery.ExecSQL();
 
+    // The new row by its own id: another row may have come after it.
     detalle.Tabla->Refresh();
-    detalle.Tabla->Last();
+    if (!VeAFila(*detalle.Tabla, detalle.ColumnaClave, id))
+      throw Exception(L"No encuentro la fila nueva " + IntToStr(id) + L" para guardar su imagen");
     detalle.Tabla->Edit();
     {
       auto blob = detalle.Tabla->CreateBlobStream(detalle.Tabla->FieldByName(detalle.ColumnaImagen), bmWrite);
@@ -79,9 +93,12 @@ void TVelkaroPrincipalFormulario::AnalisisGenericoDBNavigatorBeforeAction(TObjec
     const UnicodeString pregunta = patologia ? L"¿Seguro que quiere borrar esta imagen?"
                                              : L"¿Seguro que quiere borrar este testigo de fisuración?";
     if (MessageDlg(pregunta, mtConfirmation, mbYes | mbNo) != mrYes) throw EAbort();
+    // The row goes first: a row that cannot be deleted keeps its file. Only
+    // a file inside the data folder is ours to delete; the name comes from
+    // the database, which may not be ours.
     const UnicodeString fichero = detalle.Tabla->FieldByName(L"Nombre_Fichero").AsString();
-    if (!fichero.empty()) DeleteFileW(fichero.c_str());
     detalle.Tabla->Delete();
+    if (DentroDeCarpetaDatos(fichero)) DeleteFileW(fichero.c_str());
     AjustaDBCtrlGrid(detalle.Rejilla, detalle.Fuente);
     throw EAbort();
   }

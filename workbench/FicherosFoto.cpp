@@ -2,21 +2,29 @@
 
 #include <windows.h>
 
+#include <cwctype>
+#include <vector>
+
 #include "rtl/Exceptions.h"
 #include "rtl/Files.h"
+#include "ui/Dialogs.h"
 
 namespace {
 
 const wchar_t kDataFolder[] = L"c:\\Velkaro\\";
 
-// An element's GUID names a folder and a file: it must stay one plain name.
-// GUIDs of IFC models ([0-9A-Za-z_$]) pass unchanged.
-UnicodeString NombreSeguro(const UnicodeString& sub) {
-  UnicodeString safe = sub;
-  for (wchar_t& c : safe)
-    if (c < 32 || wcschr(L"\\/:*?\"<>|", c)) c = L'_';
-  if (safe.find_first_not_of(L'.') == UnicodeString::npos) safe.replace(0, safe.size(), safe.size(), L'_');
-  return safe;
+// Names Windows gives to devices in every folder, with or without an
+// extension ("CON", "nul.bmp"). COM and LPT take a digit 1-9 or a
+// superscript one, two or three.
+bool EsNombreDeDispositivo(const UnicodeString& name) {
+  UnicodeString base = name.substr(0, name.find(L'.'));
+  while (!base.empty() && base.back() == L' ') base.pop_back();
+  for (wchar_t& c : base) c = static_cast<wchar_t>(std::towupper(c));
+  for (const wchar_t* device : {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$", L"CLOCK$"})
+    if (base == device) return true;
+  if (base.size() != 4 || (base.compare(0, 3, L"COM") != 0 && base.compare(0, 3, L"LPT") != 0)) return false;
+  const wchar_t n = base[3];
+  return (n >= L'1' && n <= L'9') || n == L'\u00B9' || n == L'\u00B2' || n == L'\u00B3';
 }
 
 }  // namespace
@@ -32,8 +40,33 @@ UnicodeString PalabraApartado(std::int32_t apartado) {
   }
 }
 
+UnicodeString MotivoNombreNoValido(const UnicodeString& sub) {
+  if (sub.empty()) return L"está vacío";
+  if (sub == L"." || sub == L"..") return L"es \"" + sub + L"\"";
+  for (const wchar_t c : sub) {
+    if (c < 32 || c == 127) return L"lleva un carácter de control";
+    if (c == L'\\' || c == L'/') return L"lleva un separador de ruta";
+    if (c == L':') return L"lleva \":\"";
+    if (c == L'*' || c == L'?') return L"lleva un comodín";
+    if (c == L'"' || c == L'<' || c == L'>' || c == L'|') return L"lleva un carácter no permitido en nombres";
+  }
+  if (sub.back() == L'.' || sub.back() == L' ') return L"acaba en punto o en blanco";
+  if (EsNombreDeDispositivo(sub)) return L"es un nombre de dispositivo";
+  return {};
+}
+
+bool CompruebaNombreCarpeta(const UnicodeString& sub) {
+  const UnicodeString motivo = MotivoNombreNoValido(sub);
+  if (motivo.empty()) return true;
+  ShowMessage(L"El GUID \"" + sub + L"\" no sirve como nombre de carpeta (" + motivo + L"): no se guarda la foto");
+  return false;
+}
+
 UnicodeString DaBase(const UnicodeString& sub) {
-  const UnicodeString folder = kDataFolder + NombreSeguro(sub);
+  const UnicodeString motivo = MotivoNombreNoValido(sub);
+  if (!motivo.empty())
+    throw Exception(L"El GUID \"" + sub + L"\" no sirve como nombre de carpeta (" + motivo + L")");
+  const UnicodeString folder = kDataFolder + sub;
   // Each level in turn; existing folders are fine.
   for (size_t at = folder.find(L'\\', 3); at != UnicodeString::npos; at = folder.find(L'\\', at + 1))
     CreateDirectoryW(folder.substr(0, at).c_str(), nullptr);
@@ -42,9 +75,18 @@ UnicodeString DaBase(const UnicodeString& sub) {
 }
 
 UnicodeString DaNombreImagen(const UnicodeString& sub, std::int32_t apartado, std::int32_t numero) {
-  UnicodeString folder = DaBase(sub);
-  if (!folder.empty() && folder.back() != L'\\') folder += L'\\';
-  return folder + NombreSeguro(sub) + L"-" + PalabraApartado(apartado) + L"-" + std::to_wstring(numero) + L".bmp";
+  return DaBase(sub) + L"\\" + sub + L"-" + PalabraApartado(apartado) + L"-" + std::to_wstring(numero) + L".bmp";
+}
+
+bool DentroDeCarpetaDatos(const UnicodeString& path) {
+  if (path.empty()) return false;
+  const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return false;
+  std::vector<wchar_t> full(size);
+  const DWORD length = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+  if (length == 0 || length >= size) return false;
+  const size_t prefix = wcslen(kDataFolder);
+  return length > prefix && _wcsnicmp(full.data(), kDataFolder, prefix) == 0;
 }
 
 UnicodeString DaNombreFicheroImagen() { return TPath::GetTempPath() + L"a.bmp"; }

@@ -11,7 +11,7 @@
 #include "ui/DBImage.h"
 #include "ui/DBNavigator.h"
 #include "ui/OpenDialog.h"
-#include "workbench/CargaCamara.h"
+#include "workbench/CamaraFoto.h"
 #include "workbench/FicherosFoto.h"
 #include "workbench/FotoPaneles.h"
 #include "workbench/VelkaroPrincipal.h"
@@ -19,9 +19,11 @@
 void TVelkaroPrincipalFormulario::FotoElementoButtonClick(TObject* sender) {
   auto* boton = dynamic_cast<TButton*>(sender);
   if (!boton) return;
-  const UnicodeString scratch = DaNombreFicheroImagen();
-  ActivaCamara(scratch, LibreriaCamara);
-  if (!FileExists(scratch)) return;
+  // The GUID names the exported picture's folder: refused before any
+  // picture is taken.
+  if (!CompruebaNombreCarpeta(GuidActual)) return;
+  const UnicodeString scratch = TomaFotoNueva(LibreriaCamara);
+  if (scratch.empty()) return;
   TFotoPanel* entrada = FotoPaneles->DaFotoPanel(boton);
   if (!entrada) return;
   auto* imagen = dynamic_cast<TDBImage*>(entrada->Control);

@@ -42,11 +42,13 @@ bool TextoAEntero(std::wstring_view text, int& value) {
     negative = text.front() == L'-';
     text.remove_prefix(1);
   }
-  if (text.empty() || text.size() > 10) return false;
+  if (text.empty()) return false;
+  // Leading zeros count for nothing: only the magnitude is bounded.
   long long magnitude = 0;
   for (wchar_t ch : text) {
     if (!EsDigito(ch)) return false;
     magnitude = magnitude * 10 + (ch - L'0');
+    if (magnitude > 1LL + INT_MAX) return false;
   }
   const long long signed_value = negative ? -magnitude : magnitude;
   if (signed_value < INT_MIN || signed_value > INT_MAX) return false;
@@ -162,8 +164,10 @@ double DaReal(const UnicodeString& text) {
   return TextoAReal(number, separator, value) ? value : 0.0;
 }
 
+// The text goes to the box as it is: through the ANSI code page its accent
+// would be lost where that page lacks it.
 void errort(int /*code*/, const UnicodeString& /*message*/, const UnicodeString& /*routine*/) {
-  ApplicationMessageBox(UnicodeToAnsi(L"Error en la aplicación").c_str(), "", 0);
+  ShowMessage(L"Error en la aplicación");
 }
 
 int instr(const char* text, const char* sought) {
@@ -179,15 +183,18 @@ char* limpia(char* text, int mode) {
   return text;
 }
 
-void c(char* text, const char* old_text, const char* new_text) {
-  if (!text || !old_text || !*old_text) return;
+bool c(char* text, std::size_t size, const char* old_text, const char* new_text) {
+  if (!text || !old_text || !*old_text) return false;
   char* const at = std::strstr(text, old_text);
-  if (!at) return;
+  if (!at) return false;
+  const std::size_t length = std::strlen(text);
   const std::size_t old_length = std::strlen(old_text);
   const std::size_t new_length = new_text ? std::strlen(new_text) : 0;
+  if (length - old_length + new_length + 1 > size) return false;
   const std::size_t tail = std::strlen(at + old_length);
   std::memmove(at + new_length, at + old_length, tail + 1);
   if (new_length > 0) std::memcpy(at, new_text, new_length);
+  return true;
 }
 
 void delete_cadena(char* text, int position, int count) {
@@ -204,13 +211,15 @@ void delete_cadena(char* text, int position, int count) {
   std::memmove(text + position, text + position + count, static_cast<std::size_t>(length - position - count) + 1);
 }
 
-void insert(char* text, int position, int count) {
-  if (!text || count <= 0 || position < 0) return;
+bool insert(char* text, std::size_t size, int position, int count) {
+  if (!text || count <= 0 || position < 0) return false;
   const std::size_t length = std::strlen(text);
-  if (static_cast<std::size_t>(position) > length) return;
+  if (static_cast<std::size_t>(position) > length) return false;
+  if (static_cast<std::size_t>(count) > size || length + 1 > size - static_cast<std::size_t>(count)) return false;
   char* const at = text + position;
   std::memmove(at + count, at, length - static_cast<std::size_t>(position) + 1);
   std::memset(at, ' ', static_cast<std::size_t>(count));
+  return true;
 }
 
 char* TOperacionesCadena::LeeCadena(AnsiString& line) {
@@ -223,9 +232,10 @@ char* TOperacionesCadena::LeeCadena(AnsiString& line) {
     copy.erase(0, 1);
     const std::size_t close = copy.find('"');
     if (close == std::string::npos) {
-      // Never closed: the rest is the field and the line stays as it was.
+      // Never closed: the rest is the field, and the line is consumed, so
+      // that a loop reading until the line is empty ends.
       field = copy;
-      copy = line;
+      copy.clear();
     } else {
       field = copy.substr(0, close);
       copy.erase(0, close + 1);

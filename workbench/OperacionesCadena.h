@@ -5,6 +5,8 @@
 // fields and numbers off the front of a line. Messages go to the user
 // through ShowMessage.
 
+#include <cstddef>
+
 #include "rtl/UnicodeString.h"
 
 // Shows text (ANSI) in the simple message box and returns 1; the caption
@@ -45,19 +47,21 @@ int instr(const char* text, const char* sought);
 char* limpia(char* text, int mode);
 
 // Replaces the first occurrence of old_text in text by new_text, moving the
-// rest of the text; the buffer must have room for any growth. Nothing
-// changes when old_text does not occur or is empty.
-void c(char* text, const char* old_text, const char* new_text);
+// rest of the text, in a buffer of size characters (its terminating zero
+// included). Nothing changes, and the result is false, when old_text does
+// not occur or is empty, or when the result would not fit in size.
+bool c(char* text, std::size_t size, const char* old_text, const char* new_text);
 
 // Removes count characters from position on. A negative position, or an end
 // beyond the text, is reported through errort and leaves the text as it
 // was; a count of 0 or less removes nothing.
 void delete_cadena(char* text, int position, int count);
 
-// Inserts count spaces at position (0 up to the text's length); the buffer
-// must have room. Any other position, or a count of 0 or less, changes
-// nothing.
-void insert(char* text, int position, int count);
+// Inserts count spaces at position (0 up to the text's length) in a buffer
+// of size characters (its terminating zero included). Nothing changes, and
+// the result is false, for any other position, a count of 0 or less, or
+// when the result would not fit in size.
+bool insert(char* text, std::size_t size, int position, int count);
 
 // Reads comma-separated fields and numbers off the front of a line. The
 // returned field points into the object and stays valid until its next read.
@@ -71,7 +75,7 @@ class TOperacionesCadena {
   // or more is reported ("Cadena demasiado larga :" and the line) and still
   // read; a field too long for the buffer is cut to LargoMaximo - 1
   // characters. A field that opens with a double quote and never closes is
-  // the rest of the line, and the line is left as it was.
+  // the rest of the line, and the line is left empty.
   char* LeeCadena(AnsiString& line);
   // The same on a narrow buffer: the field is copied into Resultado and the
   // rest of the line back into line (never longer than the line was).

@@ -2,8 +2,10 @@
 
 #include "workbench/VelkaroPrincipal.h"
 
+#include "rtl/Exceptions.h"
 #include "ui/StringGrid.h"
 #include "ui/Application.h"
+#include "ui/Dialogs.h"
 #include "ui/ComboBox.h"
 #include "ui/DBComboBox.h"
 #include "ui/DBCtrlGrid.h"
@@ -39,6 +41,15 @@ void TVelkaroPrincipalFormulario::CreateParams(TCreateParams& params) {
   params.Style &= ~static_cast<DWORD>(WS_CHILD);
 }
 
+// Only a destruction from outside reaches the form (its own destruction
+// unbinds the window first): the host destroyed its window, which owns this
+// one, on its way out without unloading the plug-in. The pending edits are
+// posted now, on the window's thread, while that is still safe.
+LRESULT TVelkaroPrincipalFormulario::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_DESTROY) PostaCadaUna();
+  return TForm::WndProc(msg, wParam, lParam);
+}
+
 void TVelkaroPrincipalFormulario::FormCreate(TObject*) {
   VersionLabel->SetCaption(L"V 1.10");
   SetCaption(L"Velkaro");
@@ -63,11 +74,7 @@ void TVelkaroPrincipalFormulario::FormCloseQuery(TObject*, bool& canClose) {
 
 void TVelkaroPrincipalFormulario::FormDestroy(TObject*) {
   // What the inspector typed into the element or a detail row is kept.
-  try {
-    PostaPendientes();
-  } catch (...) {
-    Application->HandleException(this);
-  }
+  PostaCadaUna();
   FotoPaneles.reset();
   NombresColumnas.reset();
 }
@@ -130,35 +137,56 @@ void TVelkaroPrincipalFormulario::ModificarButtonClick(TObject*) {
   const int familia = idSeleccionado(FamiliaComboBox);
   if (RejillaGUID->RowCount() < 2) return;
 
-  // One transaction for all rows, opened once the first row has made sure
-  // the database is open: hundreds of elements then cost one disk flush
-  // instead of one per statement. A failed update only beeps; an error of
-  // the find-or-create step ends the loop, keeping the rows done so far.
-  const auto termina = [this] {
-    if (ConexionDB.Connected() && ConexionDB.InTransaction()) ConexionDB.Commit();
-  };
-  try {
-    for (int fila = 1; fila < RejillaGUID->RowCount(); ++fila) {
-      const UnicodeString guid = RejillaGUID->Cells(0, fila);
-      int id = 0;
-      if (!CompruebaExisteElemento_Crea(TGUIDName{guid, L"", L""}, id)) {
-        ShowMessage(L"Error creando elemento :" + guid);
-        continue;
-      }
-      if (!ConexionDB.InTransaction()) ConexionDB.StartTransaction();
-      try {
-        ConsultaUniQuery.SetSQL(L"update elemento set  Material = " + IntToStr(material) + L" ,Familia = " +
-                                IntToStr(familia) + L" where id_elemento=" + IntToStr(id));
-        ConsultaUniQuery.ExecSQL();
-      } catch (...) {
-        MessageBeep(MB_OK);
-      }
-    }
-  } catch (...) {
-    termina();
-    throw;
+  // The whole press is one transaction: hundreds of elements cost one disk
+  // flush, and the press is saved all or nothing. The pending edits of the
+  // element on show are the inspector's own: they are posted, and
+  // committed, before the batch begins, so that a failed batch cannot take
+  // them along.
+  const bool abierta = ActivaBaseDatos();
+  if (abierta) {
+    PostaPendientes();
+    ConexionDB.StartTransaction();
   }
-  termina();
+  const auto nadaGuardado = [this](const std::exception& error) {
+    DeshazTransaccion(ConexionDB);
+    ShowMessage(L"No se ha modificado ningún elemento.\n" + ExceptionMessage(error));
+  };
+  for (int fila = 1; fila < RejillaGUID->RowCount(); ++fila) {
+    const UnicodeString guid = RejillaGUID->Cells(0, fila);
+    int id = 0;
+    bool existe = false;
+    try {
+      existe = CompruebaExisteElemento_Crea(TGUIDName{guid, L"", L""}, id);
+    } catch (const std::exception& error) {
+      nadaGuardado(error);
+      return;
+    }
+    if (!existe) {
+      ShowMessage(L"Error creando elemento :" + guid);
+      continue;
+    }
+    try {
+      ConsultaUniQuery.SetSQL(L"update elemento set  Material = " + IntToStr(material) + L" ,Familia = " +
+                              IntToStr(familia) + L" where id_elemento=" + IntToStr(id));
+      ConsultaUniQuery.ExecSQL();
+    } catch (const std::exception& error) {
+      // After an I/O or disk-full error SQLite may have rolled the whole
+      // transaction back by itself: the rows before are gone as well.
+      if (!ConexionDB.InTransaction()) {
+        nadaGuardado(error);
+        return;
+      }
+      MessageBeep(MB_OK);
+    }
+  }
+  if (!abierta) return;
+  try {
+    // A reader of the file holds the commit back until the busy timeout;
+    // SQLite then keeps the transaction open, so it is rolled back here.
+    ConexionDB.Commit();
+  } catch (const std::exception& error) {
+    nadaGuardado(error);
+  }
 }
 
 void SetUpWizardPageControl(TPageControl* pageControl) {

@@ -221,14 +221,26 @@ class TVelkaroPrincipalFormulario : public TForm {
  protected:
   // A top-level window owned by the parent window, not a child inside it.
   void CreateParams(TCreateParams& params) override;
+  // Posts pending edits when the window is destroyed from outside.
+  LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
  private:
   // Builds every component of the form definition.
   void CreaComponentes();
   // Posts each detail and element row in edit state (in this order).
   void PostaPendientes();
+  // Posts the element row and each detail row in edit state, each on its
+  // own: one that fails is reported and the others are still posted.
+  void PostaCadaUna();
+  // After a failed migration: rolls back, closes the connection and removes
+  // the item panels.
+  void AbandonaApertura();
   int material_ = 0;  // set by SetMaterial; nothing reads it
 };
+
+// Leaves the connection outside any transaction: rolls the open one back,
+// and when even that fails closes the connection (which rolls back too).
+void DeshazTransaccion(TUniConnection& conexion);
 
 // Hides a page control's tabs: only code switches its pages.
 void SetUpWizardPageControl(TPageControl* pageControl);

@@ -1,7 +1,9 @@
 // Measures and prints: megapixels per second of each frame converter at
 // 640 x 480 and 1920 x 1080 against a plain copy of the same output size,
-// the streaming thread's cost per frame, and the frames dropped when a
-// 1920 x 1080 YUY2 capture runs at 30 frames a second into an idle window.
+// a 1920 x 1080 MJPG frame through the frame source against libjpeg-turbo
+// decoding the same frame alone, the streaming thread's cost per frame,
+// and the frames dropped when a 1920 x 1080 YUY2 or MJPG capture runs at
+// 30 frames a second into an idle window.
 
 #include <windows.h>
 
@@ -14,6 +16,8 @@
 #include <random>
 #include <thread>
 #include <vector>
+
+#include <jpeglib.h>
 
 #include "FakeCaptureGraph.h"
 #include "JpegMaker.h"
@@ -52,10 +56,89 @@ std::vector<std::uint8_t> RandomBytes(size_t n, unsigned seed) {
   return bytes;
 }
 
+// A JPEG frame such as a camera sends: smooth shapes with sensor noise,
+// quality 85 (about 1.5 bits a pixel at 1920 x 1080).
+std::vector<std::uint8_t> CameraLikeJpeg(int w, int h) {
+  std::mt19937 random(7);
+  std::vector<std::uint8_t> bgr(static_cast<size_t>(w) * h * 3);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      std::uint8_t* p = &bgr[(static_cast<size_t>(y) * w + x) * 3];
+      const int shade = ((x / 97 + y / 61) % 5) * 40;
+      for (int c = 0; c < 3; ++c) {
+        const int v = shade + (x * (c + 1) + y * (3 - c)) / 24 % 64 + static_cast<int>(random() % 25) - 12;
+        p[c] = static_cast<std::uint8_t>(std::clamp(v, 0, 255));
+      }
+    }
+  return EncodeJpeg(bgr, w, h, 85);
+}
+
+// A frame source capturing w x h frames of fourCC from a scripted graph
+// (frames are pushed through Script).
+struct TScriptedCapture {
+  FakeGraphScript Script;
+  TVideoImage Source;
+  TScriptedCapture(std::uint32_t fourCC, int w, int h) : Source(FakeBackend(Script), nullptr) {
+    Script.FourCC = fourCC;
+    Script.Width = w;
+    Script.Height = h;
+    Source.VideoStart(L"Camara uno", 0);
+  }
+  ~TScriptedCapture() { Source.VideoStop(); }
+};
+
+// libjpeg-turbo alone: the frame decoded into one 24-bit buffer, nothing
+// else (no checks, no bitmap): the peer of the frame source's MJPG road.
+void DecodeWithLibjpeg(const std::vector<std::uint8_t>& jpeg, std::vector<std::uint8_t>& bgr) {
+  jpeg_decompress_struct info{};
+  jpeg_error_mgr errors{};
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_decompress(&info);
+  jpeg_mem_src(&info, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
+  jpeg_read_header(&info, TRUE);
+  info.out_color_space = JCS_EXT_BGR;
+  jpeg_start_decompress(&info);
+  const size_t stride = static_cast<size_t>(info.output_width) * 3;
+  bgr.resize(stride * info.output_height);
+  while (info.output_scanline < info.output_height) {
+    JSAMPROW row = bgr.data() + stride * info.output_scanline;
+    jpeg_read_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_decompress(&info);
+  jpeg_destroy_decompress(&info);
+}
+
+// One MJPG frame of w x h through the frame source (ring, MJPG decoding,
+// the picture handed out), against libjpeg-turbo alone.
+void MjpegFrame(int w, int h) {
+  const std::vector<std::uint8_t> jpeg = CameraLikeJpeg(w, h);
+  std::vector<std::uint8_t> decoded;
+  const double peer = Time([&] { DecodeWithLibjpeg(jpeg, decoded); });
+
+  TScriptedCapture capture(FourCC_MJPG, w, h);
+  FakeGraphScript& script = capture.Script;
+  TVideoImage& source = capture.Source;
+  Application->Idle();
+  TBitmap picture;
+  // Every round publishes the frame anew, so that it is converted again
+  // (the idle mark keeps the throttle from dropping it).
+  const double road = Time([&] {
+    Application->Idle();
+    script.Push(jpeg);
+    source.GetBitmap(picture);
+  });
+  const int skipped = source.FramesSkipped();
+  source.VideoStop();
+  Application->ProcessMessages();
+  std::printf("  MJPG %d x %d (%zu bytes): frame source %.3f ms, libjpeg-turbo alone %.3f ms (%.2fx)%s\n", w, h,
+              jpeg.size(), road * 1e3, peer * 1e3, road / peer, skipped ? "  [frames were dropped]" : "");
+}
+
 void Converters(int w, int h) {
   TYuvTables tables;
   PrepareYuvTables(tables);
-  TYuvConverter fast(tables), plain(tables);
+  TYuvConverter fast(tables), avx2(tables), plain(tables);
+  avx2.UsePath(TVectorPath::Avx2);
   plain.DisableFastPath();
   TBitmap bitmap;
   bitmap.SetSize(w, h);
@@ -88,8 +171,10 @@ void Converters(int w, int h) {
   const Row results[] = {
       {"RGB24 copy", Time([&] { CopyRgb24(rgb.data(), rows); })},
       {"I420 (vector)", Time([&] { fast.ConvertPlanarYuv420(i420.data(), false, rows); })},
+      {"I420 (AVX2)", Time([&] { avx2.ConvertPlanarYuv420(i420.data(), false, rows); })},
       {"I420 (table loop)", Time([&] { plain.ConvertPlanarYuv420(i420.data(), false, rows); })},
       {"YUY2 (vector)", Time([&] { fast.ConvertPackedYuv422(yuy2.data(), rows); })},
+      {"YUY2 (AVX2)", Time([&] { avx2.ConvertPackedYuv422(yuy2.data(), rows); })},
       {"YUY2 (table loop)", Time([&] { plain.ConvertPackedYuv422(yuy2.data(), rows); })},
       {"MJPG decode", Time([&] { image.LoadFromMemory(jpeg.data(), jpeg.size()); })},
       {"MJPG decode + draw", Time([&] {
@@ -97,8 +182,11 @@ void Converters(int w, int h) {
          bitmap.Canvas().Draw(0, 0, &image);
        })},
   };
-  std::printf("\n%d x %d (plain copy of %zu bytes: %.3f ms, %.0f MP/s)%s\n", w, h, copyTarget.size(), copy * 1e3,
-              mp / copy, fast.FastPathActive() ? "" : "  [no vector path on this processor]");
+  const char* path = fast.Path() == TVectorPath::Avx512 ? "vector = AVX-512"
+                     : fast.Path() == TVectorPath::Avx2 ? "vector = AVX2"
+                                                        : "no vector path on this processor";
+  std::printf("\n%d x %d (plain copy of %zu bytes: %.3f ms, %.0f MP/s)  [%s]\n", w, h, copyTarget.size(), copy * 1e3,
+              mp / copy, path);
   std::printf("  %-20s %10s %10s %12s\n", "converter", "ms/frame", "MP/s", "vs copy");
   for (const Row& r : results)
     std::printf("  %-20s %10.3f %10.0f %11.2fx\n", r.name, r.seconds * 1e3, mp / r.seconds, copy / r.seconds);
@@ -107,12 +195,8 @@ void Converters(int w, int h) {
 
 // The streaming thread's side of the hand-over: FrameArrived per frame.
 void StreamingCost(int w, int h) {
-  FakeGraphScript script;
-  script.FourCC = FourCC_YUY2;
-  script.Width = w;
-  script.Height = h;
-  TVideoImage source(FakeBackend(script), nullptr);
-  source.VideoStart(L"Camara uno", 0);
+  TScriptedCapture capture(FourCC_YUY2, w, h);
+  FakeGraphScript& script = capture.Script;
   Application->Idle();
   const std::vector<std::uint8_t> frame = RandomBytes(static_cast<size_t>(w) * h * 2, 4);
   double total = 0, worst = 0;
@@ -130,18 +214,15 @@ void StreamingCost(int w, int h) {
   }
   std::printf("  streaming thread, %d x %d YUY2 (%zu bytes): %.3f ms a frame on average, %.3f ms at worst\n", w, h,
               frame.size(), total / frames * 1e3, worst * 1e3);
-  source.VideoStop();
 }
 
 // A capture at 30 frames a second into a window thread that converts each
 // frame, as the camera window does, and is otherwise idle.
-void ThirtyFramesASecond(int w, int h, int seconds) {
-  FakeGraphScript script;
-  script.FourCC = FourCC_YUY2;
-  script.Width = w;
-  script.Height = h;
-  TVideoImage source(FakeBackend(script), nullptr);
-  source.VideoStart(L"Camara uno", 0);
+void ThirtyFramesASecond(std::uint32_t fourCC, const char* name, const std::vector<std::uint8_t>& frame, int w,
+                         int h, int seconds) {
+  TScriptedCapture capture(fourCC, w, h);
+  FakeGraphScript& script = capture.Script;
+  TVideoImage& source = capture.Source;
   TBitmap picture;
   int handled = 0;
   source.OnNewVideoFrame = [&](TObject*, int, int, const std::uint8_t*) {
@@ -149,7 +230,6 @@ void ThirtyFramesASecond(int w, int h, int seconds) {
     ++handled;
   };
   Application->Idle();
-  const std::vector<std::uint8_t> frame = RandomBytes(static_cast<size_t>(w) * h * 2, 5);
   std::atomic<bool> done{false};
   const int total = 30 * seconds;
   std::thread streaming([&] {
@@ -166,9 +246,8 @@ void ThirtyFramesASecond(int w, int h, int seconds) {
   }
   streaming.join();
   Application->ProcessMessages();
-  std::printf("  %d x %d YUY2 at 30 frames a second for %d s: %d frames, %d handled, %d skipped\n", w, h, seconds,
-              source.FramesReceived(), handled, source.FramesSkipped());
-  source.VideoStop();
+  std::printf("  %d x %d %s at 30 frames a second for %d s: %d frames, %d handled, %d skipped\n", w, h, name,
+              seconds, source.FramesReceived(), handled, source.FramesSkipped());
 }
 
 }  // namespace
@@ -180,6 +259,9 @@ int main() {
   std::printf("\nHand-over\n");
   StreamingCost(640, 480);
   StreamingCost(1920, 1080);
-  ThirtyFramesASecond(1920, 1080, 3);
+  ThirtyFramesASecond(FourCC_YUY2, "YUY2", RandomBytes(1920 * 1080 * 2, 5), 1920, 1080, 3);
+  ThirtyFramesASecond(FourCC_MJPG, "MJPG", CameraLikeJpeg(1920, 1080), 1920, 1080, 3);
+  std::printf("\nMJPG decoding (best of 5 runs)\n");
+  MjpegFrame(1920, 1080);
   return 0;
 }

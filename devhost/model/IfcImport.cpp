@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <set>
+#include <unordered_map>
 
 namespace devhost {
 
@@ -74,9 +76,9 @@ std::wstring RequiredGlobalId(const StepInstance& instance) {
   return *id;
 }
 
-std::vector<std::uint64_t> References(const StepInstance& instance, std::size_t index) {
+// The references a value holds: itself, or the items of a list.
+std::vector<std::uint64_t> ReferencesIn(const StepValue* value) {
   std::vector<std::uint64_t> ids;
-  const StepValue* value = Arg(instance, index);
   if (!value) return ids;
   if (value->Type == StepValue::Kind::Reference) {
     ids.push_back(value->Reference);
@@ -86,6 +88,10 @@ std::vector<std::uint64_t> References(const StepInstance& instance, std::size_t 
     }
   }
   return ids;
+}
+
+std::vector<std::uint64_t> References(const StepInstance& instance, std::size_t index) {
+  return ReferencesIn(Arg(instance, index));
 }
 
 std::uint64_t RequiredReference(const StepInstance& instance, std::size_t index) {
@@ -138,100 +144,146 @@ ModelProperty PropertyValue(std::optional<std::wstring> name, const StepValue* n
   return property;
 }
 
+// Reads the model in two steps: everything that may fail is read into
+// objects of its own first (objects_, with children given by their
+// position there), then those objects move into the host model, so that a
+// file that fails adds nothing and the model is never copied.
 class Importer {
  public:
   Importer(const StepFile& file, HostModel& model) : file_(file), model_(model) {}
 
   IfcImportResult Run() {
     FindElements();
-    for (const std::uint64_t id : file_.Order) {
-      const StepInstance& instance = file_.Instances.at(id);
-      const auto known = KnownEntities().find(instance.Entity);
-      const bool element = contained_.contains(id);
-      if (known == KnownEntities().end() && !element) continue;
+    for (const StepRecord& record : file_.Records()) {
+      const std::string& entity = file_.EntityOf(record);
+      const auto known = KnownEntities().find(entity);
+      if (known == KnownEntities().end() && !contained_.contains(record.Id)) continue;
+      const StepInstance instance = file_.Read(record);
       ModelObject object;
       object.Kind = known != KnownEntities().end() ? known->second.Kind : kKindElement;
-      object.EntityType = IfcEntitySpelling(instance.Entity);
+      object.EntityType = IfcEntitySpelling(entity);
       object.Sets.push_back(IdentitySet(RequiredGlobalId(instance), OptionalText(instance, 2), OptionalText(instance, 7)));
-      const ObjectId objectId = model_.AddObject(std::move(object));
-      ids_[id] = objectId;
-      if (instance.Entity == "IFCPROJECT") {
-        if (result_.Project == 0) result_.Project = objectId;
-      } else if (model_.Find(objectId)->Kind == kKindElement) {
-        ++result_.Elements;
-      } else if (model_.Find(objectId)->Kind != kKindOther) {
-        ++result_.Spatial;
-      }
+      if (entity == "IFCPROJECT" && !project_) project_ = objects_.size();
+      positions_[record.Id] = objects_.size();
+      objects_.push_back(std::move(object));
     }
-    if (result_.Project == 0) throw StepError("the model has no IfcProject");
+    if (!project_) throw StepError("the model has no IfcProject");
     ReadRelations();
-    model_.AddChild(model_.EnsureModelRoot(), result_.Project);
-    return result_;
+    return Commit();
   }
 
  private:
-  const StepInstance& Instance(const StepInstance& from, std::uint64_t id) const {
-    const StepInstance* target = file_.Find(id);
-    if (!target) throw StepError(Where(from) + ": reference to #" + std::to_string(id) + ", which is not defined");
-    return *target;
+  // The instance id names, or nullopt with a warning when the file lacks it
+  // (one per link, though a set shared by several relations is read again).
+  std::optional<StepInstance> Target(const StepInstance& from, std::uint64_t id) {
+    std::optional<StepInstance> target = file_.Find(id);
+    if (!target && missing_.insert({from.Id, id}).second) {
+      result_.Warnings.push_back(Where(from) + ": reference to #" + std::to_string(id) +
+                                 ", which is not in the file; that link is skipped");
+    }
+    return target;
+  }
+
+  bool Exists(const StepInstance& from, std::uint64_t id) {
+    if (file_.FindRecord(id)) return true;
+    Target(from, id);
+    return false;
   }
 
   // Elements that no name identifies: whatever a spatial structure contains.
   void FindElements() {
-    for (const std::uint64_t id : file_.Order) {
-      const StepInstance& instance = file_.Instances.at(id);
-      if (instance.Entity != "IFCRELCONTAINEDINSPATIALSTRUCTURE") continue;
-      for (const std::uint64_t element : References(instance, 4)) {
-        Instance(instance, element);
-        contained_.insert(element);
-      }
+    for (const StepRecord& record : file_.Records()) {
+      if (file_.EntityOf(record) != "IFCRELCONTAINEDINSPATIALSTRUCTURE") continue;
+      for (const std::uint64_t element : References(file_.Read(record), 4)) contained_.insert(element);
     }
   }
 
   void Link(const StepInstance& relation, std::uint64_t parent, const std::vector<std::uint64_t>& children) {
-    Instance(relation, parent);
-    const auto p = ids_.find(parent);
+    if (!Exists(relation, parent)) return;
+    const auto p = positions_.find(parent);
     for (const std::uint64_t child : children) {
-      Instance(relation, child);
-      const auto c = ids_.find(child);
-      if (p != ids_.end() && c != ids_.end()) model_.AddChild(p->second, c->second);
+      if (!Exists(relation, child)) continue;
+      const auto c = positions_.find(child);
+      if (p != positions_.end() && c != positions_.end()) objects_[p->second].Children.push_back(c->second);
     }
   }
 
   void ReadRelations() {
-    for (const std::uint64_t id : file_.Order) {
-      const StepInstance& instance = file_.Instances.at(id);
-      if (instance.Entity == "IFCRELAGGREGATES" || instance.Entity == "IFCRELNESTS") {
-        Link(instance, RequiredReference(instance, 4), References(instance, 5));
-      } else if (instance.Entity == "IFCRELCONTAINEDINSPATIALSTRUCTURE") {
-        Link(instance, RequiredReference(instance, 5), References(instance, 4));
-      } else if (instance.Entity == "IFCRELDEFINESBYPROPERTIES") {
-        AttachPropertySet(instance);
+    for (const StepRecord& record : file_.Records()) {
+      const std::string& entity = file_.EntityOf(record);
+      if (entity == "IFCRELAGGREGATES" || entity == "IFCRELNESTS") {
+        const StepInstance relation = file_.Read(record);
+        Link(relation, RequiredReference(relation, 4), References(relation, 5));
+      } else if (entity == "IFCRELCONTAINEDINSPATIALSTRUCTURE") {
+        const StepInstance relation = file_.Read(record);
+        Link(relation, RequiredReference(relation, 5), References(relation, 4));
+      } else if (entity == "IFCRELDEFINESBYPROPERTIES") {
+        AttachPropertySets(file_.Read(record));
       }
     }
   }
 
-  void AttachPropertySet(const StepInstance& relation) {
-    const StepInstance& set = Instance(relation, RequiredReference(relation, 5));
-    if (set.Entity != "IFCPROPERTYSET") return;  // quantities and others are not shown
-    ModelPropertySet modelSet;
-    modelSet.Name = OptionalText(set, 2);
-    for (const std::uint64_t propertyId : References(set, 4)) {
-      const StepInstance& property = Instance(set, propertyId);
-      if (property.Entity != "IFCPROPERTYSINGLEVALUE") continue;
-      modelSet.Properties.push_back(PropertyValue(OptionalText(property, 0), Arg(property, 2)));
+  // The relating definition is one set (IFC2x3), or a list of sets written
+  // bare or as IFCPROPERTYSETDEFINITIONSET(...) (IFC4). Definitions that are
+  // no property sets (quantities, templates) are not shown; a relation
+  // without one is skipped with a warning.
+  void AttachPropertySets(const StepInstance& relation) {
+    const StepValue* relating = Arg(relation, 5);
+    if (relating && relating->Type == StepValue::Kind::Typed && relating->Items.size() == 1) {
+      relating = &relating->Items[0];
     }
+    const std::vector<std::uint64_t> setIds = ReferencesIn(relating);
+    if (setIds.empty()) {
+      result_.Warnings.push_back(Where(relation) + ": no property definition in attribute 6; the relation is skipped");
+      return;
+    }
+    std::vector<std::size_t> targets;
     for (const std::uint64_t target : References(relation, 4)) {
-      Instance(relation, target);
-      const auto object = ids_.find(target);
-      if (object != ids_.end()) model_.FindMutable(object->second)->Sets.push_back(modelSet);
+      if (!Exists(relation, target)) continue;
+      const auto object = positions_.find(target);
+      if (object != positions_.end()) targets.push_back(object->second);
     }
+    for (const std::uint64_t setId : setIds) {
+      const std::optional<StepInstance> set = Target(relation, setId);
+      if (!set || set->Entity != "IFCPROPERTYSET") continue;
+      ModelPropertySet modelSet;
+      modelSet.Name = OptionalText(*set, 2);
+      for (const std::uint64_t propertyId : References(*set, 4)) {
+        const std::optional<StepInstance> property = Target(*set, propertyId);
+        if (!property || property->Entity != "IFCPROPERTYSINGLEVALUE") continue;
+        modelSet.Properties.push_back(PropertyValue(OptionalText(*property, 0), Arg(*property, 2)));
+      }
+      for (const std::size_t target : targets) objects_[target].Sets.push_back(modelSet);
+    }
+  }
+
+  // Moves the objects read into the model; nothing here fails on bad input.
+  IfcImportResult Commit() {
+    std::vector<ObjectId> ids;
+    ids.reserve(objects_.size());
+    for (ModelObject& object : objects_) {
+      if (object.Kind == kKindElement) {
+        ++result_.Elements;
+      } else if (object.Kind != kKindOther && object.Kind != kKindProject) {
+        ++result_.Spatial;
+      }
+      ids.push_back(model_.AddObject(std::move(object)));
+    }
+    for (const ObjectId id : ids) {
+      for (ObjectId& child : model_.FindMutable(id)->Children) child = ids[child];
+    }
+    result_.Project = ids[*project_];
+    model_.AddChild(model_.EnsureModelRoot(), result_.Project);
+    return std::move(result_);
   }
 
   const StepFile& file_;
   HostModel& model_;
   std::set<std::uint64_t> contained_;
-  std::map<std::uint64_t, ObjectId> ids_;  // instance number -> object id
+  std::vector<ModelObject> objects_;                    // children: positions in objects_
+  std::unordered_map<std::uint64_t, std::size_t> positions_;  // instance number -> position in objects_
+  std::optional<std::size_t> project_;
+  std::set<std::pair<std::uint64_t, std::uint64_t>> missing_;  // links warned of: from, to
   IfcImportResult result_;
 };
 
@@ -286,12 +338,13 @@ IfcImportResult ImportIfc(const StepFile& file, HostModel& model) { return Impor
 
 IfcImportResult LoadIfcFile(const std::wstring& path, HostModel& model) {
   try {
-    const StepFile file = ParseStepFile(ReadWholeFile(path));
-    // Import into a copy, so that a file that fails half-way adds nothing.
-    HostModel updated = model;
-    const IfcImportResult result = ImportIfc(file, updated);
-    updated.AddLoadedFile(path);
-    model = std::move(updated);
+    IfcImportResult result;
+    {
+      const StepFile file = ParseStepFile(ReadWholeFile(path));
+      result = ImportIfc(file, model);
+    }
+    model.AddLoadedFile(path);
+    for (std::string& warning : result.Warnings) warning = Utf8(path) + ": " + warning;
     return result;
   } catch (const StepError& error) {
     throw StepError(Utf8(path) + ": " + error.what());

@@ -1,7 +1,9 @@
 #include "devhost/model/StepFile.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <unordered_map>
 
 namespace devhost {
 
@@ -64,10 +66,8 @@ std::size_t Utf8Sequence(std::string_view body, std::size_t i, unsigned long& cp
   return length;
 }
 
-}  // namespace
-
-std::wstring DecodeStepString(std::string_view body) {
-  std::wstring out;
+// Decodes body into out (appended). See DecodeStepString.
+void DecodeInto(std::string_view body, std::wstring& out) {
   std::size_t i = 0;
   while (i < body.size()) {
     const char c = body[i];
@@ -118,33 +118,40 @@ std::wstring DecodeStepString(std::string_view body) {
     } else if (rest.starts_with("\\X\\")) {
       AppendCodePoint(out, ReadHex(body, i + 3, 2));
       i += 5;
-    } else if (rest.starts_with("\\S\\")) {
-      if (rest.size() < 4) throw StepError("\\S\\ escape without its character");
+    } else if (rest.starts_with("\\S\\") && rest.size() >= 4) {
+      // The character after \S\ is written like any other: a quote doubled.
+      const bool quote = rest.starts_with("\\S\\''");
+      if (rest[3] == '\'' && !quote) throw StepError("single quote inside string");
       out += static_cast<wchar_t>(static_cast<unsigned char>(rest[3]) + 128);
-      i += 4;
+      i += quote ? 5 : 4;
     } else if (rest.size() >= 4 && rest[1] == 'P' && rest[3] == '\\') {
       i += 4;  // code page switch: characters stay read as ISO 8859-1
     } else {
-      throw StepError("unknown escape in string");
+      out += L'\\';  // starts no escape: an ordinary character
+      ++i;
     }
   }
+}
+
+}  // namespace
+
+std::wstring DecodeStepString(std::string_view body) {
+  std::wstring out;
+  DecodeInto(body, out);
   return out;
 }
 
-const StepInstance* StepFile::Find(std::uint64_t id) const {
-  const auto it = Instances.find(id);
-  return it == Instances.end() ? nullptr : &it->second;
-}
-
-namespace {
-
-class Parser {
+// Reads STEP text from a position: the whole file (checking its syntax and
+// noting where each instance stands), or the values of one instance.
+class StepParser {
  public:
-  explicit Parser(std::string_view text) : text_(text) {}
+  StepParser(std::string_view text, std::size_t pos, int line) : text_(text), pos_(pos), line_(line) {}
 
-  StepFile Parse() {
+  void ParseFile(StepFile& file) {
+    if (text_.size() > UINT32_MAX) Fail("the file is larger than 4 GB");
+    if (text_.starts_with("\xEF\xBB\xBF")) pos_ = 3;  // UTF-8 byte-order mark
     SkipBlanks();
-    if (!TakeKeyword("ISO-10303-21")) Fail("the file does not start with ISO-10303-21;");
+    if (Word() != "ISO-10303-21") Fail("the file does not start with ISO-10303-21;");
     Expect(';');
     enum class Section { None, Header, Data } section = Section::None;
     bool ended = false;
@@ -153,10 +160,10 @@ class Parser {
       if (AtEnd()) Fail("the file ends before END-ISO-10303-21;");
       if (Peek() == '#') {
         if (section != Section::Data) Fail("an entity instance outside the DATA section");
-        ParseInstance();
+        ScanInstance(file);
         continue;
       }
-      const std::string word = Keyword();
+      const std::string word(Word());
       if (word.empty()) Fail(std::string("unexpected character '") + Peek() + "'");
       if (word == "HEADER") {
         section = Section::Header;
@@ -164,7 +171,7 @@ class Parser {
       } else if (word == "DATA") {
         section = Section::Data;
         SkipBlanks();
-        if (Peek() == '(') ParseList();  // DATA(...) parameters of a second edition file
+        if (Peek() == '(') SkipList();  // DATA(...) parameters of a second edition file
         Expect(';');
       } else if (word == "ENDSEC") {
         section = Section::None;
@@ -173,22 +180,41 @@ class Parser {
         Expect(';');
         ended = true;
       } else if (section == Section::Header) {
-        StepValue args = ParseList();
+        SkipBlanks();
+        StepParser values(text_, pos_, line_);
+        SkipList();
         Expect(';');
-        if (word == "FILE_SCHEMA" && !args.Items.empty()) {
-          for (const StepValue& schema : args.Items[0].Items) {
-            if (schema.Type == StepValue::Kind::String) schemas_.push_back(Narrow(schema.Text));
-          }
-        }
+        if (word == "FILE_SCHEMA") ReadSchemas(values.ParseList(1), file);
       } else {
         Fail("unexpected word " + word);
       }
     }
-    StepFile file;
-    file.Schemas = std::move(schemas_);
-    file.Instances = std::move(instances_);
-    file.Order = std::move(order_);
-    return file;
+    IndexById(file);
+  }
+
+  StepInstance ReadInstance(const StepFile& file, const StepRecord& record) {
+    current_ = record.Id;
+    StepInstance instance;
+    instance.Id = record.Id;
+    instance.Line = static_cast<int>(record.Line);
+    instance.Entity = file.EntityOf(record);
+    SkipBlanks();
+    if (Peek() == '(') {
+      Advance();
+      SkipBlanks();
+      while (!AtEnd() && Peek() != ')') {
+        StepValue part;
+        part.Type = StepValue::Kind::Typed;
+        part.Name = Word();
+        part.Items = ParseList(1).Items;
+        instance.Args.push_back(std::move(part));
+        SkipBlanks();
+      }
+    } else {
+      Word();
+      instance.Args = ParseList(1).Items;
+    }
+    return instance;
   }
 
  private:
@@ -213,15 +239,12 @@ class Parser {
         Advance();
       } else if (c == '/' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '*') {
         const int start = line_;
-        Advance();
-        Advance();
-        while (!AtEnd() && !(Peek() == '*' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '/')) Advance();
-        if (AtEnd()) {
+        const std::size_t close = text_.find("*/", pos_ + 2);
+        if (close == std::string_view::npos) {
           line_ = start;
           Fail("comment without its end");
         }
-        Advance();
-        Advance();
+        while (pos_ < close + 2) Advance();
       } else {
         break;
       }
@@ -237,22 +260,16 @@ class Parser {
     Advance();
   }
 
-  // A keyword or entity name: letters, digits, '_' and '-'.
-  std::string Keyword() {
+  // A keyword or entity name (letters, digits, '_' and '-'), in upper case;
+  // empty when none stands here. Valid until the next call.
+  const std::string& Word() {
     SkipBlanks();
-    std::string word;
+    word_.clear();
     while (!AtEnd() && (std::isalnum(static_cast<unsigned char>(Peek())) || Peek() == '_' || Peek() == '-')) {
-      word += static_cast<char>(std::toupper(static_cast<unsigned char>(Peek())));
+      word_ += static_cast<char>(std::toupper(static_cast<unsigned char>(Peek())));
       Advance();
     }
-    return word;
-  }
-
-  bool TakeKeyword(std::string_view keyword) {
-    const std::size_t saved = pos_;
-    if (Keyword() == keyword) return true;
-    pos_ = saved;
-    return false;
+    return word_;
   }
 
   std::uint64_t InstanceNumber() {
@@ -269,44 +286,94 @@ class Parser {
     return id;
   }
 
-  void ParseInstance() {
+  std::uint32_t Intern(StepFile& file, const std::string& name) {
+    const auto found = entityIndex_.find(name);
+    if (found != entityIndex_.end()) return found->second;
+    const auto index = static_cast<std::uint32_t>(file.entities_.size());
+    file.entities_.push_back(name);
+    entityIndex_.emplace(name, index);
+    return index;
+  }
+
+  // "#n=NAME(...);" or "#n=(A(...)B(...));": checks it and notes where it stands.
+  void ScanInstance(StepFile& file) {
     current_ = 0;
-    const int line = line_;
-    const std::uint64_t id = InstanceNumber();
-    current_ = id;
+    StepRecord record;
+    record.Line = static_cast<std::uint32_t>(line_);
+    record.Id = InstanceNumber();
+    current_ = record.Id;
     Expect('=');
-    StepInstance instance;
-    instance.Id = id;
-    instance.Line = line;
     SkipBlanks();
+    record.Begin = static_cast<std::uint32_t>(pos_);
     if (Peek() == '(') {
-      // Complex instance: a list of NAME(args) parts.
+      record.Entity = Intern(file, "");
       Advance();
       SkipBlanks();
       while (Peek() != ')') {
         if (AtEnd()) Fail("the file ends inside a complex instance");
-        StepValue part;
-        part.Type = StepValue::Kind::Typed;
-        part.Name = Keyword();
-        if (part.Name.empty()) Fail("expected an entity name in a complex instance");
-        part.Items = ParseList().Items;
-        instance.Args.push_back(std::move(part));
+        if (Word().empty()) Fail("expected an entity name in a complex instance");
+        SkipList();
         SkipBlanks();
       }
       Advance();
     } else {
-      instance.Entity = Keyword();
-      if (instance.Entity.empty()) Fail("expected an entity name after '='");
-      instance.Args = ParseList().Items;
+      if (Word().empty()) Fail("expected an entity name after '='");
+      record.Entity = Intern(file, word_);
+      SkipList();
     }
+    SkipBlanks();
+    record.End = static_cast<std::uint32_t>(pos_);
     Expect(';');
-    if (instances_.contains(id)) Fail("instance #" + std::to_string(id) + " defined twice");
-    order_.push_back(id);
-    instances_.emplace(id, std::move(instance));
+    file.records_.push_back(record);
     current_ = 0;
   }
 
-  StepValue ParseList() {
+  void Nest(int& depth) {
+    if (++depth > kStepMaxDepth) Fail("values nested deeper than " + std::to_string(kStepMaxDepth) + " levels");
+  }
+
+  // Checks one parenthesized list of values (nested lists and typed values
+  // within) without keeping anything; iterative, so depth costs no stack.
+  void SkipList() {
+    Expect('(');
+    int depth = 1;
+    enum class Next { ValueOrClose, Value, SeparatorOrClose } next = Next::ValueOrClose;
+    while (depth > 0) {
+      SkipBlanks();
+      if (AtEnd()) {
+        Fail(next == Next::SeparatorOrClose ? "the file ends inside a list of values"
+                                            : "the file ends where a value was expected");
+      }
+      const char c = Peek();
+      if (next == Next::SeparatorOrClose || (next == Next::ValueOrClose && c == ')')) {
+        if (c == ')') {
+          Advance();
+          --depth;
+          next = Next::SeparatorOrClose;
+        } else if (c == ',') {
+          Advance();
+          next = Next::Value;
+        } else {
+          Fail(std::string("expected ',' or ')', found '") + c + "'");
+        }
+      } else if (c == '(') {
+        Nest(depth);
+        Advance();
+        next = Next::ValueOrClose;
+      } else if (std::isalpha(static_cast<unsigned char>(c))) {
+        Word();
+        Expect('(');
+        Nest(depth);
+        next = Next::ValueOrClose;
+      } else {
+        SimpleValue(nullptr);
+        next = Next::SeparatorOrClose;
+      }
+    }
+  }
+
+  StepValue ParseList(int depth) {
+    if (depth > kStepMaxDepth) Fail("values nested deeper than " + std::to_string(kStepMaxDepth) + " levels");
     Expect('(');
     StepValue list;
     list.Type = StepValue::Kind::List;
@@ -316,7 +383,7 @@ class Parser {
       return list;
     }
     for (;;) {
-      list.Items.push_back(ParseValue());
+      list.Items.push_back(ParseValue(depth));
       SkipBlanks();
       if (Peek() == ',') {
         Advance();
@@ -331,59 +398,72 @@ class Parser {
     }
   }
 
-  StepValue ParseValue() {
+  StepValue ParseValue(int depth) {
     SkipBlanks();
+    const char c = Peek();
+    if (c == '(') return ParseList(depth + 1);
     StepValue value;
+    if (std::isalpha(static_cast<unsigned char>(c))) {
+      value.Type = StepValue::Kind::Typed;
+      value.Name = Word();
+      value.Items = ParseList(depth + 1).Items;
+    } else {
+      SimpleValue(&value);
+    }
+    return value;
+  }
+
+  // A value that is no list: $, *, #n, a string, a binary, an enumeration
+  // or a number. Fills value when given, else only checks the syntax.
+  void SimpleValue(StepValue* value) {
     const char c = Peek();
     if (c == '$') {
       Advance();
     } else if (c == '*') {
       Advance();
-      value.Type = StepValue::Kind::Derived;
+      if (value) value->Type = StepValue::Kind::Derived;
     } else if (c == '#') {
-      value.Type = StepValue::Kind::Reference;
-      value.Reference = InstanceNumber();
+      const std::uint64_t id = InstanceNumber();
+      if (value) {
+        value->Type = StepValue::Kind::Reference;
+        value->Reference = id;
+      }
     } else if (c == '\'') {
-      value.Type = StepValue::Kind::String;
-      value.Text = ParseString();
+      String(value);
     } else if (c == '"') {
-      value.Type = StepValue::Kind::Binary;
       Advance();
+      const std::size_t start = pos_;
       while (!AtEnd() && Peek() != '"') {
         if (HexDigit(Peek()) < 0) Fail("bad digit in binary value");
-        value.Name += Peek();
         Advance();
       }
       if (AtEnd()) Fail("binary value without its closing '\"'");
+      if (value) {
+        value->Type = StepValue::Kind::Binary;
+        value->Name = text_.substr(start, pos_ - start);
+      }
       Advance();
     } else if (c == '.') {
-      value.Type = StepValue::Kind::Enum;
       Advance();
+      if (value) value->Type = StepValue::Kind::Enum;
       while (!AtEnd() && Peek() != '.') {
         const char e = Peek();
         if (!std::isalnum(static_cast<unsigned char>(e)) && e != '_') Fail("bad character in enumeration value");
-        value.Name += static_cast<char>(std::toupper(static_cast<unsigned char>(e)));
+        if (value) value->Name += static_cast<char>(std::toupper(static_cast<unsigned char>(e)));
         Advance();
       }
       if (AtEnd()) Fail("enumeration value without its closing '.'");
       Advance();
-    } else if (c == '(') {
-      value = ParseList();
     } else if (c == '+' || c == '-' || std::isdigit(static_cast<unsigned char>(c))) {
-      ParseNumber(value);
-    } else if (std::isalpha(static_cast<unsigned char>(c))) {
-      value.Type = StepValue::Kind::Typed;
-      value.Name = Keyword();
-      value.Items = ParseList().Items;
+      Number(value);
     } else if (AtEnd()) {
       Fail("the file ends where a value was expected");
     } else {
       Fail(std::string("unexpected character '") + c + "' in a value");
     }
-    return value;
   }
 
-  void ParseNumber(StepValue& value) {
+  void Number(StepValue* value) {
     const std::size_t start = pos_;
     if (Peek() == '+' || Peek() == '-') Advance();
     bool real = false;
@@ -399,20 +479,22 @@ class Parser {
         break;
       }
     }
-    const std::string number(text_.substr(start, pos_ - start));
+    number_.assign(text_.substr(start, pos_ - start));
     char* end = nullptr;
+    StepValue scratch;
+    StepValue& out = value ? *value : scratch;
     if (real) {
-      value.Type = StepValue::Kind::Real;
-      value.Real = std::strtod(number.c_str(), &end);
+      out.Type = StepValue::Kind::Real;
+      out.Real = std::strtod(number_.c_str(), &end);
     } else {
-      value.Type = StepValue::Kind::Integer;
-      value.Integer = std::strtoll(number.c_str(), &end, 10);
-      value.Real = static_cast<double>(value.Integer);
+      out.Type = StepValue::Kind::Integer;
+      out.Integer = std::strtoll(number_.c_str(), &end, 10);
+      out.Real = static_cast<double>(out.Integer);
     }
-    if (end != number.c_str() + number.size()) Fail("bad number " + number);
+    if (end != number_.c_str() + number_.size()) Fail("bad number " + number_);
   }
 
-  std::wstring ParseString() {
+  void String(StepValue* value) {
     const int start = line_;
     Advance();  // opening quote
     const std::size_t begin = pos_;
@@ -433,31 +515,84 @@ class Parser {
     }
     const std::string_view body = text_.substr(begin, pos_ - begin);
     Advance();  // closing quote
+    std::wstring& out = value ? value->Text : decoded_;
+    out.clear();
     try {
-      return DecodeStepString(body);
+      DecodeInto(body, out);
     } catch (const StepError& error) {
       line_ = start;
       Fail(error.what());
     }
+    if (value) value->Type = StepValue::Kind::String;
   }
 
-  static std::string Narrow(const std::wstring& text) {
-    std::string out;
-    for (wchar_t c : text) out += c < 0x80 ? static_cast<char>(c) : '?';
-    return out;
+  void ReadSchemas(const StepValue& args, StepFile& file) {
+    if (args.Items.empty()) return;
+    for (const StepValue& schema : args.Items[0].Items) {
+      if (schema.Type != StepValue::Kind::String) continue;
+      std::string name;
+      for (wchar_t c : schema.Text) name += c < 0x80 ? static_cast<char>(c) : '?';
+      file.Schemas.push_back(std::move(name));
+    }
+  }
+
+  // Records stay in file order; a look-up index is made only when the file
+  // does not number its instances in ascending order.
+  void IndexById(StepFile& file) {
+    const auto& records = file.records_;
+    bool ascending = true;
+    for (std::size_t i = 1; i < records.size() && ascending; ++i) ascending = records[i - 1].Id < records[i].Id;
+    if (ascending) return;
+    auto& byId = file.byId_;
+    byId.resize(records.size());
+    for (std::size_t i = 0; i < byId.size(); ++i) byId[i] = static_cast<std::uint32_t>(i);
+    std::stable_sort(byId.begin(), byId.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return records[a].Id < records[b].Id; });
+    for (std::size_t i = 1; i < byId.size(); ++i) {
+      const StepRecord& again = records[byId[i]];
+      if (again.Id != records[byId[i - 1]].Id) continue;
+      line_ = static_cast<int>(again.Line);
+      current_ = again.Id;
+      Fail("instance #" + std::to_string(again.Id) + " defined twice");
+    }
   }
 
   std::string_view text_;
   std::size_t pos_ = 0;
   int line_ = 1;
   std::uint64_t current_ = 0;
-  std::vector<std::string> schemas_;
-  std::map<std::uint64_t, StepInstance> instances_;
-  std::vector<std::uint64_t> order_;
+  std::string word_;
+  std::string number_;
+  std::wstring decoded_;
+  std::unordered_map<std::string, std::uint32_t> entityIndex_;
 };
 
-}  // namespace
+const StepRecord* StepFile::FindRecord(std::uint64_t id) const {
+  if (byId_.empty()) {
+    const auto it = std::lower_bound(records_.begin(), records_.end(), id,
+                                     [](const StepRecord& r, std::uint64_t wanted) { return r.Id < wanted; });
+    return it != records_.end() && it->Id == id ? &*it : nullptr;
+  }
+  const auto it = std::lower_bound(byId_.begin(), byId_.end(), id,
+                                   [&](std::uint32_t r, std::uint64_t wanted) { return records_[r].Id < wanted; });
+  return it != byId_.end() && records_[*it].Id == id ? &records_[*it] : nullptr;
+}
 
-StepFile ParseStepFile(std::string_view text) { return Parser(text).Parse(); }
+std::optional<StepInstance> StepFile::Find(std::uint64_t id) const {
+  const StepRecord* record = FindRecord(id);
+  if (!record) return std::nullopt;
+  return Read(*record);
+}
+
+StepInstance StepFile::Read(const StepRecord& record) const {
+  return StepParser(text_, record.Begin, static_cast<int>(record.Line)).ReadInstance(*this, record);
+}
+
+StepFile ParseStepFile(std::string text) {
+  StepFile file;
+  file.text_ = std::move(text);
+  StepParser(file.text_, 0, 1).ParseFile(file);
+  return file;
+}
 
 }  // namespace devhost

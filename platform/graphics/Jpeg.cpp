@@ -25,11 +25,11 @@ extern "C" void JpegErrorExit(j_common_ptr info) {
   __builtin_longjmp(errors->jump, 1);
 }
 
-// Warnings mean damaged data (a truncated file, a bad Huffman code...):
-// they become errors, except stray bytes between markers, which many
-// cameras leave and which cost nothing.
+// Warnings (a truncated scan, a bad Huffman code, stray bytes between
+// markers) leave libjpeg able to finish the picture: they are only counted
+// (num_warnings). Trace messages are not wanted.
 extern "C" void JpegEmitMessage(j_common_ptr info, int level) {
-  if (level < 0 && info->err->msg_code != JWRN_EXTRANEOUS_DATA) JpegErrorExit(info);
+  if (level < 0) ++info->err->num_warnings;
 }
 
 // One decompression, created and destroyed with the object; every libjpeg
@@ -73,6 +73,7 @@ class TDecompression {
   }
 
   unsigned Width() const { return info_.output_width; }
+  int Warnings() const { return static_cast<int>(errors_.pub.num_warnings); }
   unsigned Height() const { return info_.output_height; }
   UnicodeString Message() const { return Utf8ToUnicode(errors_.message); }
 
@@ -84,7 +85,15 @@ class TDecompression {
 
 }  // namespace
 
-void TJPEGImage::LoadFromMemory(const void* data, std::size_t size) {
+void TJPEGImage::LoadFromMemory(const void* data, std::size_t size) { Load(data, size, nullptr); }
+
+void TJPEGImage::DecodeInto(const void* data, std::size_t size, TBitmap& target) {
+  bitmap_.SetSize(0, 0);
+  Load(data, size, &target);
+}
+
+void TJPEGImage::Load(const void* data, std::size_t size, TBitmap* target) {
+  warnings_ = 0;
   try {
     if (size == 0 || !data) throw EJPEG(L"JPEG error: empty picture data");
     if (size > 0xFFFFFFFFu) throw EJPEG(L"JPEG error: picture data too large");
@@ -95,12 +104,17 @@ void TJPEGImage::LoadFromMemory(const void* data, std::size_t size) {
     const unsigned height = decompression.Height();
     if (width == 0 || height == 0 || width > TBitmap::MaxSide || height > TBitmap::MaxSide)
       throw EJPEG(L"JPEG error: unsupported picture size " + IntToStr(width) + L" x " + IntToStr(height));
-    // Decoded straight into the picture's rows; a picture of the same size
-    // as the last one reuses its bitmap.
-    bitmap_.SetSize(static_cast<int>(width), static_cast<int>(height));
+    if (target && (width != static_cast<unsigned>(target->Width()) || height != static_cast<unsigned>(target->Height())))
+      throw EJPEG(L"JPEG error: the picture is " + IntToStr(width) + L" x " + IntToStr(height) + L", not " +
+                  IntToStr(target->Width()) + L" x " + IntToStr(target->Height()));
+    // Decoded straight into the rows; a picture of the same size as the
+    // last one reuses its bitmap.
+    TBitmap& picture = target ? *target : bitmap_;
+    if (!target) bitmap_.SetSize(static_cast<int>(width), static_cast<int>(height));
     std::vector<std::uint8_t*> rows(height);
-    for (unsigned y = 0; y < height; ++y) rows[y] = bitmap_.ScanLine(static_cast<int>(y));
+    for (unsigned y = 0; y < height; ++y) rows[y] = picture.ScanLine(static_cast<int>(y));
     if (!decompression.Decode(rows.data())) throw EJPEG(L"JPEG error: " + decompression.Message());
+    warnings_ = decompression.Warnings();
   } catch (...) {
     bitmap_.SetSize(0, 0);
     throw;

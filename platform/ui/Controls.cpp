@@ -69,10 +69,14 @@ const ClassEntry& RegisterClassFor(const wchar_t* systemClass) {
   wc.lpfnWndProc = ControlWindowProc;
   wc.hInstance = ModuleInstance();
   wc.lpszClassName = name.c_str();
-  const ATOM atom = RegisterClassExW(&wc);
-  if (!atom && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
-    throw Exception(L"Cannot register window class " + name + L": " + SysErrorMessage(GetLastError()));
-  if (atom) BaseProcs()[atom] = base;
+  ATOM atom = RegisterClassExW(&wc);
+  // A class of this name and module handle left behind by an earlier copy
+  // of the library, freed without unregistering it: replaced, since its
+  // procedure and base procedure belonged to that copy.
+  if (!atom && GetLastError() == ERROR_CLASS_ALREADY_EXISTS && UnregisterClassW(name.c_str(), ModuleInstance()))
+    atom = RegisterClassExW(&wc);
+  if (!atom) throw Exception(L"Cannot register window class " + name + L": " + SysErrorMessage(GetLastError()));
+  BaseProcs()[atom] = base;
   return classes.emplace(key, ClassEntry{name, base}).first->second;
 }
 
@@ -85,6 +89,23 @@ WNDPROC BaseProcOf(HWND hwnd) {
 int nextControlId = 100;
 
 }  // namespace
+
+// A class that still has windows stays registered, and known, so that the
+// next control of its kind uses it as before.
+void UnregisterControlClasses() {
+  auto& classes = Classes();
+  for (auto it = classes.begin(); it != classes.end();) {
+    WNDCLASSEXW info{};
+    info.cbSize = sizeof(info);
+    const ATOM atom = static_cast<ATOM>(GetClassInfoExW(ModuleInstance(), it->second.name.c_str(), &info));
+    if (UnregisterClassW(it->second.name.c_str(), ModuleInstance())) {
+      BaseProcs().erase(atom);
+      it = classes.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
 
 // The one window procedure of the library's windows.
 LRESULT CALLBACK ControlWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -284,3 +284,8 @@ class TWinControl : public TControl {
 
 // The module that holds this code: the DLL when built into one.
 HINSTANCE ModuleInstance();
+// Unregisters the window classes the controls of this module registered;
+// the next control registers them anew. Call when no control window is
+// left (before the library is freed: the system keeps a library's classes
+// after it is gone, pointing at code that is no longer there).
+void UnregisterControlClasses();

@@ -21,7 +21,10 @@ class TDBDateTimePicker : public TDBControl<TDateTimePicker> {
 
 class TwwDBDateTimePicker : public TDBDateTimePicker {
  public:
-  explicit TwwDBDateTimePicker(TComponent* owner) : TDBDateTimePicker(owner) { SetWidth(121); }
+  explicit TwwDBDateTimePicker(TComponent* owner) : TDBDateTimePicker(owner) {
+    SetWidth(121);
+    TwoDigitYearStart = 1950;
+  }
 };
 
 class TAdvDBDateTimePicker : public TDBDateTimePicker {

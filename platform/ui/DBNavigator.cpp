@@ -20,7 +20,13 @@ class TDBNavigator::Link : public TDataLink {
 // A button drawn with its symbol.
 class TDBNavigator::NavButton : public TButton {
  public:
-  NavButton(TDBNavigator& owner, TNavigateBtn kind) : TButton(&owner), kind_(kind) {}
+  // The caption is not drawn: it names the button to tools that read
+  // window texts (screen readers, scripted walks).
+  NavButton(TDBNavigator& owner, TNavigateBtn kind) : TButton(&owner), kind_(kind) {
+    static const wchar_t* const names[] = {L"First", L"Prior", L"Next", L"Last", L"Insert",
+                                           L"Delete", L"Edit", L"Post", L"Cancel", L"Refresh"};
+    SetCaption(names[kind]);
+  }
   TNavigateBtn kind() const { return kind_; }
 
  protected:

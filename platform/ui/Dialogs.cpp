@@ -40,7 +40,10 @@ int TModalSeam::ShowMessageBox(const TMessageRequest& request) {
                      ButtonStyle(request.Buttons) | IconStyle(request.Type) | MB_TASKMODAL);
 }
 
-bool TModalSeam::OpenFile(TOpenFileRequest& request) {
+namespace {
+
+// Shows the open or save dialog for request with the given extra flags.
+bool ShowFileDialog(TOpenFileRequest& request, DWORD flags, BOOL(WINAPI* show)(OPENFILENAMEW*)) {
   // "a|b|c|d" becomes "a\0b\0c\0d\0\0", as the dialog wants it.
   std::vector<wchar_t> filter(request.Filter.begin(), request.Filter.end());
   for (wchar_t& c : filter)
@@ -60,11 +63,19 @@ bool TModalSeam::OpenFile(TOpenFileRequest& request) {
   ofn.lpstrTitle = request.Title.empty() ? nullptr : request.Title.c_str();
   ofn.lpstrDefExt = request.DefaultExt.empty() ? nullptr : request.DefaultExt.c_str();
   ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_NOCHANGEDIR |
-              (request.FileMustExist ? OFN_FILEMUSTEXIST : 0);
-  if (!GetOpenFileNameW(&ofn)) return false;
+              (request.FileMustExist ? OFN_FILEMUSTEXIST : 0) | flags;
+  if (!show(&ofn)) return false;
   request.FileName = file.data();
   request.FilterIndex = static_cast<int>(ofn.nFilterIndex);
   return true;
+}
+
+}  // namespace
+
+bool TModalSeam::OpenFile(TOpenFileRequest& request) { return ShowFileDialog(request, 0, GetOpenFileNameW); }
+
+bool TModalSeam::SaveFile(TSaveFileRequest& request) {
+  return ShowFileDialog(request, request.OverwritePrompt ? OFN_OVERWRITEPROMPT : 0, GetSaveFileNameW);
 }
 
 TModalSeam* SetModalSeam(TModalSeam* seam) {

@@ -44,6 +44,12 @@ struct TOpenFileRequest {
   bool FileMustExist = false;
 };
 
+// What a save-file dialog asks: the fields above (FileMustExist included),
+// and whether choosing an existing file asks the user to confirm first.
+struct TSaveFileRequest : TOpenFileRequest {
+  bool OverwritePrompt = false;
+};
+
 // The one place where modal boxes are shown. The default shows Win32
 // boxes owned by the active window; tests install their own.
 class TModalSeam {
@@ -53,6 +59,9 @@ class TModalSeam {
   // Shows an open-file dialog; true (and request.FileName set) when the
   // user chose a file, false when cancelled.
   virtual bool OpenFile(TOpenFileRequest& request);
+  // Shows a save-file dialog; true (and request.FileName set) when the
+  // user chose a file, false when cancelled.
+  virtual bool SaveFile(TSaveFileRequest& request);
 };
 
 // Installs seam (null restores the default) and returns the previous one.

@@ -21,20 +21,29 @@ LRESULT CALLBACK MessageWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
   return message.Result;
 }
 
+bool registered = false;
+
 void RegisterOnce() {
-  static bool done = false;
-  if (done) return;
+  if (registered) return;
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof(wc);
   wc.lpfnWndProc = MessageWindowProc;
   wc.hInstance = ModuleInstance();
   wc.lpszClassName = kClass;
-  if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
-    throw Exception(L"Cannot register the message window class: " + SysErrorMessage(GetLastError()));
-  done = true;
+  ATOM atom = RegisterClassExW(&wc);
+  // Left behind by an earlier copy of the library: its procedure is gone.
+  if (!atom && GetLastError() == ERROR_CLASS_ALREADY_EXISTS && UnregisterClassW(kClass, ModuleInstance()))
+    atom = RegisterClassExW(&wc);
+  if (!atom) throw Exception(L"Cannot register the message window class: " + SysErrorMessage(GetLastError()));
+  registered = true;
 }
 
 }  // namespace
+
+// A class that still has windows stays registered for the next one.
+void UnregisterMessageWindowClass() {
+  if (registered && UnregisterClassW(kClass, ModuleInstance())) registered = false;
+}
 
 HWND AllocateHWnd(TWndMethod method) {
   RegisterOnce();

@@ -17,3 +17,6 @@ using TWndMethod = std::function<void(TMessage& message)>;
 HWND AllocateHWnd(TWndMethod method);
 // Destroys a window made by AllocateHWnd (null is ignored).
 void DeallocateHWnd(HWND window);
+// Unregisters the class of those windows (none may be left); the next
+// AllocateHWnd registers it anew.
+void UnregisterMessageWindowClass();

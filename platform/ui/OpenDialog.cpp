@@ -1,7 +1,6 @@
 #include "ui/OpenDialog.h"
 
-bool TOpenDialog::Execute() {
-  TOpenFileRequest request;
+void TOpenDialog::FillRequest(TOpenFileRequest& request) const {
   request.Title = Title;
   request.Filter = Filter;
   request.FilterIndex = FilterIndex;
@@ -9,8 +8,17 @@ bool TOpenDialog::Execute() {
   request.DefaultExt = DefaultExt;
   request.FileName = FileName;
   request.FileMustExist = (Options & ofFileMustExist) != 0;
-  if (!ModalSeam().OpenFile(request)) return false;
+}
+
+void TOpenDialog::TakeAnswer(const TOpenFileRequest& request) {
   FileName = request.FileName;
   FilterIndex = request.FilterIndex;
+}
+
+bool TOpenDialog::Execute() {
+  TOpenFileRequest request;
+  FillRequest(request);
+  if (!ModalSeam().OpenFile(request)) return false;
+  TakeAnswer(request);
   return true;
 }

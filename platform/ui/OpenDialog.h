@@ -4,7 +4,7 @@
 #include "ui/Classes.h"
 #include "ui/Dialogs.h"
 
-enum TOpenOption : unsigned { ofFileMustExist = 1 };
+enum TOpenOption : unsigned { ofFileMustExist = 1, ofOverwritePrompt = 2 };
 using TOpenOptions = unsigned;
 
 class TOpenDialog : public TComponent {
@@ -21,5 +21,10 @@ class TOpenDialog : public TComponent {
 
   // Shows the dialog; true (FileName then holds the chosen path) unless
   // the user cancelled.
-  bool Execute();
+  virtual bool Execute();
+
+ protected:
+  // The dialog's fields as a request, and the user's answer back.
+  void FillRequest(TOpenFileRequest& request) const;
+  void TakeAnswer(const TOpenFileRequest& request);
 };

@@ -1,9 +1,12 @@
 // The camera window over a scripted capture graph: its layout, the states
-// and their buttons, the device list, failed starts, the no-device path,
-// closing refused while capturing, saving (before any frame, twice, to a
-// bad path) and the cross-hair and mirror drawing.
+// and their buttons, the device list, failed starts, a device lost while
+// capturing, the no-device path, closing refused while capturing, saving
+// (before any frame, twice, to a bad path) and the cross-hair and mirror
+// drawing.
 
 #include <gtest/gtest.h>
+
+#include <dshow.h>
 
 #include <functional>
 #include <memory>
@@ -332,6 +335,70 @@ TEST_F(CameraWindow, AFailedStartSaysSoAndReturnsToReady) {
     EXPECT_TRUE(form->Capturing());
     form->BitBtn_StopClick(form.get());
   }
+}
+
+TEST_F(CameraWindow, ADeviceLostWhileCapturingStopsAndNothingOfItIsSaved) {
+  struct Loss {
+    const char* name;
+    long code;
+    LONG_PTR param2;
+  };
+  const Loss losses[] = {
+      {"device removed", EC_DEVICE_LOST, 0},
+      {"stream aborted", EC_ERRORABORT, 0},
+  };
+  for (const Loss& loss : losses) {
+    SCOPED_TRACE(loss.name);
+    script = FakeGraphScript{};
+    seam.boxes.clear();
+    MakeReady();
+    form->ComboBox1->SetItemIndex(1);
+    Start(64, 48);
+    Frame(RgbFrame(64, 48, PatternA));
+    ASSERT_FALSE(form->VideoBitmap().Empty());
+
+    // The graph says so; a frame of the lost device is still queued behind.
+    Application->Idle();
+    script.RaiseEvent(loss.code, 0, loss.param2);
+    script.Push(RgbFrame(64, 48, PatternB));
+    Application->ProcessMessages();
+
+    EXPECT_FALSE(form->Capturing());
+    EXPECT_EQ(script.Destroyed, script.Created) << "the capture is released";
+    EXPECT_TRUE(form->BitBtn_Start->Enabled()) << "back to Ready";
+    EXPECT_FALSE(form->BitBtn_Stop->Enabled());
+    EXPECT_FALSE(form->BitBtn_SaveBMP->Enabled());
+    ASSERT_EQ(seam.boxes.size(), 1u);
+    EXPECT_EQ(seam.boxes[0].Type, mtError);
+    EXPECT_EQ(seam.boxes[0].Text, L"Se ha perdido la c\u00e1mara \"Camara dos\". La captura se ha detenido.");
+    EXPECT_TRUE(form->VideoBitmap().Empty()) << "the last frame is gone, the queued one was not taken";
+
+    // Started again (on a device that is back), a save before the first
+    // new frame stores nothing.
+    Start(64, 48);
+    form->BitBtn_SaveBMPClick(form.get());
+    EXPECT_FALSE(FileExistsW(path));
+    EXPECT_FALSE(form->Exito);
+    form->BitBtn_StopClick(form.get());
+    form.reset();
+  }
+}
+
+TEST_F(CameraWindow, GraphEventsThatLeaveTheDeviceWorkingChangeNothing) {
+  MakeReady();
+  Start(64, 48);
+  Application->Idle();
+  script.RaiseEvent(EC_DEVICE_LOST, 0, 1);  // the device is back
+  script.RaiseEvent(EC_CLOCK_CHANGED, 0, 0);
+  Application->ProcessMessages();
+  EXPECT_TRUE(form->Capturing());
+  EXPECT_TRUE(form->BitBtn_SaveBMP->Enabled());
+  EXPECT_TRUE(script.Events.empty()) << "every event is taken";
+  Frame(RgbFrame(64, 48, PatternA));
+  form->BitBtn_SaveBMPClick(form.get());
+  EXPECT_TRUE(Holds(ReadSavedBmp(path), 64, 48, PatternA));
+  form->BitBtn_StopClick(form.get());
+  EXPECT_TRUE(seam.boxes.empty());
 }
 
 TEST_F(CameraWindow, SavesTheLatestFrameOnlyOnceThereIsOne) {

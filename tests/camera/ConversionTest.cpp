@@ -165,13 +165,20 @@ TEST(FrameFormats, OddSizesLeaveTheLastColumnAndRowAlone) {
   EXPECT_EQ(b.At(0, 4)[0], 0x11);    // row without a chroma row untouched
 }
 
+// The vector paths this processor runs.
+std::vector<TVectorPath> VectorPaths() {
+  std::vector<TVectorPath> paths;
+  for (TVectorPath path : {TVectorPath::Avx2, TVectorPath::Avx512})
+    if (CpuRuns(path)) paths.push_back(path);
+  return paths;
+}
+
 // Every (Y, U, V): for each U, a frame whose row v holds V = v and whose
-// pixels run through all 256 luma values; the vector path must give the
-// plain loop's bytes.
-TEST(FastConverter, EqualsTheTableLoopForEveryYUV) {
-  if (!CpuHasAvx2()) GTEST_SKIP() << "no AVX2 on this processor: only the table loop runs";
+// pixels run through all 256 luma values; the path must give the plain
+// loop's bytes.
+void EqualsTheTableLoopForEveryYUV(TVectorPath path) {
   TYuvConverter fast(Tables());
-  ASSERT_TRUE(fast.FastPathActive());
+  ASSERT_TRUE(fast.UsePath(path));
   TYuvConverter plain(Tables());
   plain.DisableFastPath();
   const int w = 256;
@@ -204,6 +211,28 @@ TEST(FastConverter, EqualsTheTableLoopForEveryYUV) {
     plain.ConvertPlanarYuv420(planar.data(), false, d.Rows());
     ASSERT_EQ(c.bytes, d.bytes) << "planar, U " << u;
   }
+}
+
+TEST(FastConverter, EqualsTheTableLoopForEveryYUV) {
+  if (!CpuHasAvx2()) GTEST_SKIP() << "no AVX2 on this processor: only the table loop runs";
+  EXPECT_TRUE(TYuvConverter(Tables()).FastPathActive());
+  for (TVectorPath path : VectorPaths()) {
+    SCOPED_TRACE(path == TVectorPath::Avx512 ? "AVX-512" : "AVX2");
+    EqualsTheTableLoopForEveryYUV(path);
+  }
+}
+
+TEST(FastConverter, TheWidestPathTheProcessorRunsIsTaken) {
+  TYuvConverter converter(Tables());
+  const TVectorPath widest = CpuRuns(TVectorPath::Avx512) ? TVectorPath::Avx512
+                             : CpuRuns(TVectorPath::Avx2) ? TVectorPath::Avx2
+                                                          : TVectorPath::None;
+  EXPECT_EQ(converter.Path(), widest);
+  if (!CpuRuns(TVectorPath::Avx512)) {
+    EXPECT_FALSE(converter.UsePath(TVectorPath::Avx512));
+  }
+  EXPECT_TRUE(converter.UsePath(TVectorPath::None));
+  EXPECT_FALSE(converter.FastPathActive());
 }
 
 TEST(FastConverter, TheIntegerPlanRebuildsEveryTable) {

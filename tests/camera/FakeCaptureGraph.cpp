@@ -13,6 +13,8 @@ class FakeGraph final : public TCaptureGraph {
   ~FakeGraph() override {
     s_.CallBack = nullptr;
     s_.State = PS_Stopped;
+    s_.EventWindow = nullptr;
+    s_.Events.clear();
     ++s_.Destroyed;
   }
   HRESULT StartVideo(const UnicodeString& name, bool, UnicodeString& selected) override {
@@ -56,6 +58,19 @@ class FakeGraph final : public TCaptureGraph {
     return S_OK;
   }
   HRESULT SetVideoPropAmpEx(long, int, int) override { return S_OK; }
+  HRESULT NotifyEventsTo(HWND window, UINT message) override {
+    s_.EventWindow = window;
+    s_.EventMessage = message;
+    return S_OK;
+  }
+  HRESULT NextEvent(long& code, LONG_PTR& param1, LONG_PTR& param2) override {
+    if (s_.Events.empty()) return E_ABORT;
+    code = s_.Events.front().Code;
+    param1 = s_.Events.front().Param1;
+    param2 = s_.Events.front().Param2;
+    s_.Events.pop_front();
+    return S_OK;
+  }
 
  private:
   FakeGraphScript& s_;

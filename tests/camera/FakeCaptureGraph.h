@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 #include "camera/CaptureGraph.h"
@@ -23,6 +24,21 @@ struct FakeGraphScript {
   UnicodeString StartedDevice;  // the name given to the last StartVideo
   TPLAYSTATE State = PS_Stopped;
   std::vector<UnicodeString> Devices{L"Camara uno", L"Camara dos"};
+  // Where the graph announces its events (NotifyEventsTo), and the events
+  // waiting to be taken.
+  HWND EventWindow = nullptr;
+  UINT EventMessage = 0;
+  struct Event {
+    long Code;
+    LONG_PTR Param1, Param2;
+  };
+  std::deque<Event> Events;
+
+  // Queues an event and announces it, as the graph does.
+  void RaiseEvent(long code, LONG_PTR param1, LONG_PTR param2) {
+    Events.push_back({code, param1, param2});
+    if (EventWindow) PostMessageW(EventWindow, EventMessage, 0, 0);
+  }
 
   // Pushes one frame through the callback as the streaming thread does.
   void Push(const std::uint8_t* bytes, int size) const {

@@ -33,10 +33,13 @@ const TYuvTables& Tables() {
 
 TEST(FrameFuzz, ConvertersStayInsideTheirBuffers) {
   std::mt19937 random(20261214);
-  TYuvConverter fast(Tables());
+  // Both vector paths where the processor runs them, in turn.
+  TYuvConverter wide(Tables()), avx2(Tables());
+  avx2.UsePath(TVectorPath::Avx2);
   TYuvConverter plain(Tables());
   plain.DisableFastPath();
   for (int round = 0; round < 600; ++round) {
+    const TYuvConverter& fast = (round & 2) ? wide : avx2;
     const int w = static_cast<int>(random() % 90);
     const int h = static_cast<int>(random() % 20);
     const TFrameFormat* format = FindFrameFormat(kCodes[random() % 7]);

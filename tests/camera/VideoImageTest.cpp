@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <dshow.h>
+#include <psapi.h>
+
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -279,12 +283,42 @@ TEST_F(FrameSource, FramesItCannotConvertDrawTheTwoLines) {
   }
 }
 
+// The JPEG file with its frame header (SOF0) declaring another size.
+std::vector<std::uint8_t> DeclaringSize(std::vector<std::uint8_t> jpeg, int width, int height) {
+  for (size_t i = 0; i + 8 < jpeg.size(); ++i)
+    if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
+      jpeg[i + 5] = static_cast<std::uint8_t>(height >> 8);
+      jpeg[i + 6] = static_cast<std::uint8_t>(height);
+      jpeg[i + 7] = static_cast<std::uint8_t>(width >> 8);
+      jpeg[i + 8] = static_cast<std::uint8_t>(width);
+      return jpeg;
+    }
+  ADD_FAILURE() << "no frame header";
+  return jpeg;
+}
+
+// The offset halfway between the start of the scan's data and the end.
+std::ptrdiff_t ScanMiddle(const std::vector<std::uint8_t>& jpeg) {
+  for (size_t i = 0; i + 3 < jpeg.size(); ++i)
+    if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA) {
+      const size_t data = i + 2 + (static_cast<size_t>(jpeg[i + 2]) << 8 | jpeg[i + 3]);
+      return static_cast<std::ptrdiff_t>(data + (jpeg.size() - data) / 2);
+    }
+  ADD_FAILURE() << "no scan";
+  return static_cast<std::ptrdiff_t>(jpeg.size());
+}
+
+// A flat picture of blue, green, red.
+std::vector<std::uint8_t> Flat(int w, int h, std::uint8_t b, std::uint8_t g, std::uint8_t r) {
+  std::vector<std::uint8_t> bgr;
+  for (int i = 0; i < w * h; ++i) bgr.insert(bgr.end(), {b, g, r});
+  return bgr;
+}
+
 TEST_F(FrameSource, MjpegFramesAreDecodedAndBrokenOnesDrawTheTextsOverThePicture) {
   Start(FourCC_MJPG, 32, 16);
   Idle();
-  std::vector<std::uint8_t> bgr(32 * 16 * 3);
-  for (size_t i = 0; i < bgr.size(); i += 3) bgr[i + 2] = 255;  // red
-  const std::vector<std::uint8_t> jpeg = EncodeJpeg(bgr, 32, 16, 95);
+  const std::vector<std::uint8_t> jpeg = EncodeJpeg(Flat(32, 16, 0, 0, 255), 32, 16, 95);
   script.Push(jpeg);
   TBitmap picture;
   image->GetBitmap(picture);
@@ -292,12 +326,73 @@ TEST_F(FrameSource, MjpegFramesAreDecodedAndBrokenOnesDrawTheTextsOverThePicture
   EXPECT_LE(p[0], 4);
   EXPECT_GE(p[2], 250);
 
-  const std::vector<std::uint8_t> broken(jpeg.begin(), jpeg.begin() + jpeg.size() / 2);
-  script.Push(broken);
+  const std::string text = "no picture at all";
+  const std::vector<std::pair<const char*, std::vector<std::uint8_t>>> broken = {
+      {"not a JPEG file", std::vector<std::uint8_t>(text.begin(), text.end())},
+      {"headers only", std::vector<std::uint8_t>(jpeg.begin(), jpeg.begin() + 20)},
+      {"a smaller picture", EncodeJpeg(Flat(32, 8, 255, 0, 0), 32, 8, 95)},
+      {"a wider picture", EncodeJpeg(Flat(48, 16, 255, 0, 0), 48, 16, 95)},
+  };
+  for (const auto& [name, bytes] : broken) {
+    SCOPED_TRACE(name);
+    script.Push(bytes);
+    TBitmap got;
+    image->GetBitmap(got);
+    DrawUnknownTexts(picture, static_cast<int>(bytes.size()), L"MJPG");
+    EXPECT_TRUE(SamePixels(got, picture));
+  }
+}
+
+TEST_F(FrameSource, MjpegFramesThatLibjpegOnlyWarnsAboutStillGiveThePicture) {
+  Start(FourCC_MJPG, 32, 32);
+  Idle();
+  // Top half blue, bottom half green.
+  std::vector<std::uint8_t> bgr = Flat(32, 16, 255, 0, 0);
+  const std::vector<std::uint8_t> bottom = Flat(32, 16, 0, 255, 0);
+  bgr.insert(bgr.end(), bottom.begin(), bottom.end());
+  const std::vector<std::uint8_t> jpeg = EncodeJpeg(bgr, 32, 32, 95);
+  std::vector<std::uint8_t> stray = jpeg;  // bytes between the headers and the end marker
+  stray.insert(stray.end() - 2, {0x12, 0x34, 0x56});
+  const std::vector<std::pair<const char*, std::vector<std::uint8_t>>> cases = {
+      {"no end marker", std::vector<std::uint8_t>(jpeg.begin(), jpeg.end() - 2)},
+      {"stray bytes before the end marker", stray},
+      {"the scan cut in half", std::vector<std::uint8_t>(jpeg.begin(), jpeg.begin() + ScanMiddle(jpeg))},
+  };
+  for (const auto& [name, bytes] : cases) {
+    SCOPED_TRACE(name);
+    script.Push(jpeg);  // a good frame first, then the damaged one
+    TBitmap before, got;
+    image->GetBitmap(before);
+    script.Push(bytes);
+    image->GetBitmap(got);
+    ASSERT_EQ(got.Width(), 32);
+    const auto top = PixelAt(got, 5, 3);
+    EXPECT_GE(top[0], 240);
+    EXPECT_LE(top[1], 16);
+    // Not the earlier picture with the texts over it.
+    TBitmap texts;
+    texts.Assign(before);
+    DrawUnknownTexts(texts, static_cast<int>(bytes.size()), L"MJPG");
+    EXPECT_FALSE(SamePixels(got, texts));
+  }
+}
+
+TEST_F(FrameSource, AnMjpegFrameDeclaringAHugePictureIsRefusedBeforeMemoryIsTaken) {
+  Start(FourCC_MJPG, 64, 48);
+  Idle();
+  const std::vector<std::uint8_t> jpeg = DeclaringSize(EncodeJpeg(Flat(64, 48, 9, 9, 9), 64, 48, 90), 30000, 30000);
+  PROCESS_MEMORY_COUNTERS before{}, after{};
+  ASSERT_TRUE(GetProcessMemoryInfo(GetCurrentProcess(), &before, sizeof before));
+  script.Push(jpeg);
   TBitmap got;
   image->GetBitmap(got);
-  DrawUnknownTexts(picture, static_cast<int>(broken.size()), L"MJPG");
-  EXPECT_TRUE(SamePixels(got, picture));
+  ASSERT_TRUE(GetProcessMemoryInfo(GetCurrentProcess(), &after, sizeof after));
+  // A 30000 x 30000 picture would take 2.7 GB.
+  EXPECT_LT(after.PeakPagefileUsage, before.PeakPagefileUsage + 64 * 1024 * 1024);
+  TBitmap expected;
+  expected.SetSize(64, 48);
+  DrawUnknownTexts(expected, static_cast<int>(jpeg.size()), L"MJPG");
+  EXPECT_TRUE(SamePixels(got, expected));
 }
 
 TEST_F(FrameSource, GetBitmapBeforeAnyFrameCopiesThePictureUnchanged) {
@@ -335,6 +430,45 @@ TEST_F(FrameSource, FailedStartsReturnOneAndReleaseTheGraph) {
     EXPECT_EQ(s.Created, 1);
     EXPECT_EQ(s.Destroyed, 1);
     EXPECT_FALSE(s.CallBack);
+  }
+}
+
+TEST_F(FrameSource, GraphEventsThatEndTheCaptureStopItAndTellTheOwnerOnce) {
+  struct Case {
+    const char* name;
+    long code;
+    LONG_PTR param2;
+    bool lost;
+  };
+  const Case cases[] = {
+      {"device removed", EC_DEVICE_LOST, 0, true},
+      {"device back", EC_DEVICE_LOST, 1, false},
+      {"stream aborted", EC_ERRORABORT, 0, true},
+      {"stream aborted, with a text", EC_ERRORABORTEX, 0, true},
+      {"stream error stopped it", EC_STREAM_ERROR_STOPPED, 0, true},
+      {"clock changed", EC_CLOCK_CHANGED, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeGraphScript s;
+    s.FourCC = FourCC_YUY2;
+    TVideoImage source(FakeBackend(s), FakeClock);
+    int told = 0;
+    source.OnVideoLost = [&](TObject* sender) {
+      EXPECT_EQ(sender, &source);
+      EXPECT_FALSE(source.VideoRunning()) << "stopped before the owner hears of it";
+      ++told;
+    };
+    ASSERT_EQ(source.VideoStart(L"Camara uno", 0), 0);
+    EXPECT_EQ(s.EventWindow, source.MessageWindow()) << "events come to the hidden window";
+    s.RaiseEvent(EC_CLOCK_CHANGED, 0, 0);
+    s.RaiseEvent(c.code, 0, c.param2);
+    Pump();
+    EXPECT_EQ(told, c.lost ? 1 : 0);
+    EXPECT_EQ(source.VideoRunning(), !c.lost);
+    EXPECT_EQ(s.Destroyed, c.lost ? 1 : 0);
+    EXPECT_TRUE(s.Events.empty());
+    source.VideoStop();
   }
 }
 

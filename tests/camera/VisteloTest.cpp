@@ -33,6 +33,7 @@ class Vistelo : public testing::Test {
     delete library_;
     library_ = nullptr;
     SetEnvironmentVariableW(kFormatVariable, nullptr);
+    SetEnvironmentVariableW(kLossVariable, nullptr);
   }
   void SetUp() override {
     ASSERT_EQ(registered_, S_OK);
@@ -199,6 +200,35 @@ TEST_F(Vistelo, ClosedWithoutSavingReturnsZeroAndTheOldPictureIsGone) {
     EXPECT_FALSE(FileExistsW(path));
     EXPECT_TRUE(Boxes().empty());
   }
+}
+
+TEST_F(Vistelo, ACameraLostWhileCapturingStopsAndReturnsToReady) {
+  for (const char* loss : {"lost 5", "abort 5"}) {
+    SCOPED_TRACE(loss);
+    SetEnvironmentVariableA("VELKARO_VIRTUALCAM_LOSS", loss);
+    WriteFileBytes(path, "picture of an earlier call");
+    Boxes().clear();
+    script = WindowScript{};
+    script.Add("window ready", [](HWND w) { return w && WindowReady(w); });
+    script.Add("start", [](HWND w) { return ClickWhenEnabled(w, L"Iniciar"); });
+    script.Add("camera lost", [](HWND) { return !Boxes().empty(); });
+    script.Add("back to Ready", [](HWND w) {
+      EXPECT_EQ(Boxes().front().Text,
+                L"Se ha perdido la c\u00e1mara \"" + std::wstring(kFriendlyName) + L"\". La captura se ha detenido.");
+      EXPECT_TRUE(IsWindowEnabled(FindChild(w, L"Iniciar")));
+      EXPECT_FALSE(IsWindowEnabled(FindChild(w, L"Parar")));
+      EXPECT_FALSE(IsWindowEnabled(FindChild(w, L"Guardar imagen actual")));
+      return true;
+    });
+    script.Add("close", [](HWND w) {
+      PostMessageW(w, WM_CLOSE, 0, 0);
+      return true;
+    });
+    EXPECT_EQ(Show(), 0);
+    EXPECT_FALSE(FileExistsW(path));
+    EXPECT_EQ(Boxes().size(), 1u) << "closing is not refused: the capture has stopped";
+  }
+  SetEnvironmentVariableW(kLossVariable, nullptr);
 }
 
 TEST_F(Vistelo, ThePathIsReadInTheAnsiCodePage) {

@@ -1,9 +1,12 @@
-// TJPEGImage: decoding pictures made here with libjpeg's compressor, and
-// damaged data of every kind raising EJPEG without harm to the process.
+// TJPEGImage: decoding pictures made here with libjpeg's compressor,
+// damage that libjpeg only warns about still giving the picture, damaged
+// data of every other kind and a picture of an unwanted size raising EJPEG
+// without harm to the process.
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -74,8 +77,6 @@ TEST(Jpeg, DamagedDataRaisesAClearErrorAndLeavesThePictureEmpty) {
       {"text", std::vector<std::uint8_t>(text.begin(), text.end())},
       {"no start marker", badMarker},
       {"headers only", std::vector<std::uint8_t>(good.begin(), good.begin() + good.size() / 4)},
-      {"half the data", std::vector<std::uint8_t>(good.begin(), good.begin() + good.size() / 2)},
-      {"all but the end marker", std::vector<std::uint8_t>(good.begin(), good.end() - 2)},
   };
   for (const auto& [name, bytes] : cases) {
     SCOPED_TRACE(name);
@@ -89,6 +90,55 @@ TEST(Jpeg, DamagedDataRaisesAClearErrorAndLeavesThePictureEmpty) {
       EXPECT_GT(error.Message().size(), 12u);
     }
     EXPECT_TRUE(image.Empty());
+  }
+}
+
+TEST(Jpeg, DamageThatLibjpegOnlyWarnsAboutStillGivesThePicture) {
+  const std::vector<std::uint8_t> good = EncodeJpeg(Quadrants(), kSide, kSide, 100);
+  size_t scan = 0;  // where the scan's data begins
+  for (size_t i = 0; i + 3 < good.size() && !scan; ++i)
+    if (good[i] == 0xFF && good[i + 1] == 0xDA) scan = i + 2 + (static_cast<size_t>(good[i + 2]) << 8 | good[i + 3]);
+  ASSERT_GT(scan, 0u);
+  std::vector<std::uint8_t> stray = good;
+  stray.insert(stray.end() - 2, {0x12, 0x34, 0x56});
+  const std::vector<std::pair<const char*, std::vector<std::uint8_t>>> cases = {
+      {"no end marker", std::vector<std::uint8_t>(good.begin(), good.end() - 2)},
+      {"stray bytes before the end marker", stray},
+      {"the scan cut in half", std::vector<std::uint8_t>(good.begin(), good.begin() + scan + (good.size() - scan) / 2)},
+  };
+  for (const auto& [name, bytes] : cases) {
+    SCOPED_TRACE(name);
+    TJPEGImage image;
+    image.LoadFromMemory(bytes.data(), bytes.size());
+    ASSERT_EQ(image.Width(), kSide);
+    ASSERT_EQ(image.Height(), kSide);
+    EXPECT_GT(image.Warnings(), 0);
+    ExpectNear(image.Bitmap().ScanLine(4) + 3 * 4, 0, 0, 255);  // the top left quadrant, red
+  }
+}
+
+TEST(Jpeg, DecodesIntoAPictureOfItsSizeAndRefusesOthersUntouched) {
+  const std::vector<std::uint8_t> jpeg = EncodeJpeg(Quadrants(), kSide, kSide, 100);
+  TJPEGImage image;
+  TBitmap target;
+  target.SetSize(kSide, kSide);
+  image.DecodeInto(jpeg.data(), jpeg.size(), target);
+  ExpectNear(target.ScanLine(28) + 3 * 28, 255, 255, 255);
+  EXPECT_TRUE(image.Empty()) << "the object keeps no picture of its own";
+  for (const auto& [w, h] : {std::pair{kSide, 24}, std::pair{40, kSide}, std::pair{0, 0}}) {
+    TBitmap other;
+    other.SetSize(w, h);
+    if (!other.Empty()) std::memset(other.ScanLine(0), 0x5A, 3);
+    try {
+      image.DecodeInto(jpeg.data(), jpeg.size(), other);
+      ADD_FAILURE() << "no error for " << w << " x " << h;
+    } catch (const EJPEG& error) {
+      EXPECT_EQ(error.Message(), L"JPEG error: the picture is 32 x 32, not " + IntToStr(w) + L" x " + IntToStr(h));
+    }
+    EXPECT_EQ(other.Width(), w);
+    if (!other.Empty()) {
+      EXPECT_EQ(other.ScanLine(0)[0], 0x5A) << "nothing written";
+    }
   }
 }
 

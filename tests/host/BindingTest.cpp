@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -177,6 +178,34 @@ TEST_F(Binding, ResultKindsMatchTheHostsFunctions) {
                            "get_loaded_ifc_filename", "get_all_objects_id", "get_object_deafult_color"}) {
     EXPECT_TRUE(kinds["R_INT"].contains(name)) << name;
   }
+}
+
+// The names as the host's documentation lists them, transcribed apart from
+// the binding's own list.
+const char* const kHostFunctionNames[] = {
+#include "tests/fixtures/FuncionesAnfitrion.inc"
+};
+
+// GetProcAddress of this executable (the binding is linked in), recording
+// every name looked up.
+std::vector<std::string> lookedUp;
+const void* realGetProcAddress = nullptr;
+
+FARPROC WINAPI RecordLookup(HMODULE module, LPCSTR name) {
+  if (reinterpret_cast<std::uintptr_t>(name) > 0xFFFF) lookedUp.push_back(name);
+  const auto real = reinterpret_cast<FARPROC(WINAPI*)(HMODULE, LPCSTR)>(realGetProcAddress);
+  return real(module, name);
+}
+
+TEST_F(Binding, LooksUpTheHostsTwoHundredSeventyThreeNamesInTheirOrder) {
+  ImportHook hook(GetModuleHandleW(nullptr), "kernel32.dll", "GetProcAddress",
+                  reinterpret_cast<const void*>(&RecordLookup));
+  ASSERT_TRUE(hook.Installed());
+  realGetProcAddress = hook.Original();
+  lookedUp.clear();
+  load_viewer_functions();
+  EXPECT_EQ(lookedUp, std::vector<std::string>(std::begin(kHostFunctionNames), std::end(kHostFunctionNames)));
+  EXPECT_EQ(std::size(kHostFunctionNames), 273u);
 }
 
 TEST_F(Binding, BindsExactlyTheNamesTheHostExportsCaseAndSpellingIncluded) {

@@ -2,59 +2,37 @@
 // velkaro.dll, a copy of the sample model and a scripted walk (click the
 // plug-in's button, select rows of the element list), it must load the
 // plug-in, hand the list's selections to the model and end cleanly, writing
-// its call log.
+// its call log, which names elements by GUID next to devhost's ids. With a
+// log file, its errors go there and to its exit code, never to a message box
+// (which would hold the run until the test's time-out).
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <algorithm>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "DevHostRun.h"
+#include "ExporterSample.h"
 #include "ScratchFolder.h"
 #include "devhost/model/IfcImport.h"
 
 namespace {
 
-std::wstring Quote(const std::wstring& text) { return L"\"" + text + L"\""; }
-
-std::wstring Utf8ToWide(const std::string& text) {
-  const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(size > 0 ? size : 0), L'\0');
-  if (size > 0) MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size);
-  return out;
-}
-
-std::vector<std::wstring> Lines(const std::wstring& text) {
-  std::vector<std::wstring> lines;
-  std::wistringstream in(text);
-  for (std::wstring line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-// Runs devhost with args; its exit code, or -1 when it did not end in time.
-int RunDevHost(const std::wstring& args) {
-  std::wstring command = Quote(ExecutableFolder() + L"\\devhost.exe") + L" " + args;
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
-    ADD_FAILURE() << "cannot start devhost.exe (error " << GetLastError() << ")";
-    return -1;
+// The element rows that devhost shows for these models, as its log names
+// them: "id=GUID".
+std::vector<std::wstring> LoggedElements(const std::vector<std::wstring>& models) {
+  devhost::HostModel expected;
+  for (const std::wstring& model : models) devhost::LoadIfcFile(model, expected);
+  std::vector<std::wstring> rows;
+  for (const devhost::ModelObject& object : expected.Objects()) {
+    if (object.Kind == devhost::kKindElement) {
+      rows.push_back(std::to_wstring(object.Id) + L"=" + devhost::FindTextValue(object, L"GUID").value_or(L"?"));
+    }
   }
-  CloseHandle(process.hThread);
-  DWORD code = 0;
-  if (WaitForSingleObject(process.hProcess, 60000) != WAIT_OBJECT_0) {
-    TerminateProcess(process.hProcess, 99);
-    WaitForSingleObject(process.hProcess, 5000);
-    code = static_cast<DWORD>(-1);
-  } else {
-    GetExitCodeProcess(process.hProcess, &code);
-  }
-  CloseHandle(process.hProcess);
-  return static_cast<int>(code);
+  return rows;
 }
 
 TEST(DevHost, ScriptedWalkLoadsThePluginAndHandsTheListSelectionsToTheModel) {
@@ -71,16 +49,13 @@ TEST(DevHost, ScriptedWalkLoadsThePluginAndHandsTheListSelectionsToTheModel) {
                               Quote(done) + L" --log-file " + Quote(log) + L" " + Quote(model));
   EXPECT_EQ(code, 0);
   ASSERT_TRUE(FileExistsW(log));
-  const std::vector<std::wstring> lines = Lines(Utf8ToWide(ReadFileBytes(log)));
+  const std::vector<std::wstring> lines = ReadLogLines(log);
 
-  // The element rows are the model's elements in file order.
-  devhost::HostModel expected;
-  devhost::LoadIfcFile(model, expected);
-  std::vector<std::wstring> rows;
-  for (const devhost::ModelObject& object : expected.Objects()) {
-    if (object.Kind == devhost::kKindElement) rows.push_back(std::to_wstring(object.Id));
-  }
+  // The element rows are the model's elements in file order, logged as
+  // devhost's id and the element's GUID.
+  const std::vector<std::wstring> rows = LoggedElements({model});
   ASSERT_EQ(rows.size(), 16u);
+  EXPECT_EQ(rows[0].substr(rows[0].find(L'=')), L"=0Ax1Ba2Cb3Dc4Ed5Fe6Gf7");
 
   ASSERT_GE(lines.size(), 4u);
   const std::vector<std::wstring> load(lines.begin(), lines.begin() + 4);
@@ -107,24 +82,40 @@ TEST(DevHost, ScriptedWalkLoadsThePluginAndHandsTheListSelectionsToTheModel) {
   ASSERT_NE(select, lines.end());
   ASSERT_NE(select + 1, lines.end());
   EXPECT_EQ(*(select + 1), L"get_selected(null, 0)");
+  EXPECT_NE(std::find(select, lines.end(), L"get_object_info(" + rows[2] + L", buffer, 1)"), lines.end());
 }
 
-TEST(DevHost, ScriptedRunReportsABadModelInItsLogAndExitCode) {
+TEST(DevHost, ScriptedRunReportsABadModelInItsLogAndExitCodeAndGoesOnWithTheOthers) {
   ScratchFolder scratch;
   TempFolderOverride tempOverride(scratch.MakeFolder(L"temp"));
-  const std::wstring model = scratch / L"roto.ifc";
-  WriteFileBytes(model, "ISO-10303-21;\nHEADER;\nENDSEC;\nDATA;\n#1=IFCPROJECT('x'\n");
+  const std::wstring broken = scratch / L"roto.ifc";
+  WriteFileBytes(broken, "ISO-10303-21;\nHEADER;\nENDSEC;\nDATA;\n#1=IFCPROJECT('x'\n");
+  const std::wstring exported = scratch / L"nave.ifc";  // loads with five warnings
+  WriteFileBytes(exported, kExporterSample);
   const std::wstring done = scratch / L"done";
   const std::wstring log = scratch / L"calls.log";
-  const int code = RunDevHost(L"--plugin " + Quote(ExecutableFolder() + L"\\velkaro.dll") + L" --ready-file " +
-                              Quote(done) + L" --quit-file " + Quote(done) + L" --log-file " + Quote(log) + L" " +
-                              Quote(model));
+  const int code = RunDevHost(L"--plugin " + Quote(ExecutableFolder() + L"\\velkaro.dll") + L" --select 1" +
+                              L" --ready-file " + Quote(done) + L" --quit-file " + Quote(done) + L" --log-file " +
+                              Quote(log) + L" " + Quote(broken) + L" " + Quote(exported));
   EXPECT_EQ(code, 1);
-  std::vector<std::wstring> errors;
-  for (const std::wstring& line : Lines(Utf8ToWide(ReadFileBytes(log)))) {
+  std::vector<std::wstring> errors, warnings, selections;
+  for (const std::wstring& line : ReadLogLines(log)) {
     if (line.starts_with(L"error")) errors.push_back(line);
+    if (line.starts_with(L"warning(" + exported + L": line ")) warnings.push_back(line);
+    if (line.starts_with(L"[host] select")) selections.push_back(line);
   }
-  EXPECT_EQ(errors, std::vector<std::wstring>{L"error(" + model + L": line 6 (#1): the file ends inside a list of values)"});
+  EXPECT_EQ(errors, std::vector<std::wstring>{L"error(" + broken + L": line 6 (#1): the file ends inside a list of values)"});
+  EXPECT_EQ(warnings.size(), 5u);
+  const std::vector<std::wstring> rows = LoggedElements({exported});
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(selections, std::vector<std::wstring>{L"[host] select(" + rows[0] + L")"});
+}
+
+TEST(DevHost, ScriptedRunWritesACommandLineErrorToItsLog) {
+  ScratchFolder scratch;
+  const std::wstring log = scratch / L"calls.log";
+  EXPECT_EQ(RunDevHost(L"--log-file " + Quote(log) + L" --select x"), 2);
+  EXPECT_EQ(ReadFileBytes(log), "error(--select takes row numbers separated by commas, not \"x\")\n");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The host API functions of the development host (exported by this
 // executable, called here directly): count-then-fill, records as the
-// plug-in reads them, neutral answers for unknown objects, and the call log.
+// plug-in reads them, neutral answers for unknown objects, and the call log
+// and its text.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "devhost/model/HostCallText.h"
 #include "devhost/model/HostModel.h"
 #include "host/HostApi.h"
 
@@ -223,6 +225,32 @@ TEST_F(HostApi, ButtonsAndCallbacksAreRememberedAndEveryCallIsLoggedInOrder) {
   EXPECT_FALSE(model_.Click(id));
   model_.Select({});
   EXPECT_EQ(model_.Calls().size(), expected.size());
+}
+
+TEST_F(HostApi, CallTextNamesObjectsByGuidOnlyWhereAnArgumentIsAnObject) {
+  const ObjectId beam = AddAwkwardObject(model_);  // its GUID text is in its second set
+  ModelObject column;
+  column.Id = 101;  // the id devhost gives the plug-in's first button too
+  column.Sets.push_back(IdentitySet(L"0Ax1Ba2Cb3Dc4Ed5Fe6Gf7", L"Pilar", L"P1"));
+  model_.AddObject(column);
+  const std::wstring b = std::to_wstring(beam);
+  struct Case {
+    HostCall Call;
+    std::wstring Text;
+  };
+  const Case cases[] = {
+      {{"get_object_info", kHandle, {L"101", L"buffer", L"1"}}, L"get_object_info(101=0Ax1Ba2Cb3Dc4Ed5Fe6Gf7, buffer, 1)"},
+      {{"get_property_sets", kHandle, {b, L"null", L"0"}}, L"get_property_sets(" + b + L"=2xyz, null, 0)"},
+      {{"get_properties", kHandle, {L"101", L"1", L"buffer", L"3"}},
+       L"get_properties(101=0Ax1Ba2Cb3Dc4Ed5Fe6Gf7, 1, buffer, 3)"},
+      {{"get_childs", kHandle, {L"999", L"buffer", L"4"}}, L"get_childs(999, buffer, 4)"},  // no such object
+      {{"get_volume", kHandle, {L"null"}}, L"get_volume(null)"},
+      {{"[host] select", nullptr, {b, L"101"}}, L"[host] select(" + b + L"=2xyz, 101=0Ax1Ba2Cb3Dc4Ed5Fe6Gf7)"},
+      {{"set_button_text", kHandle, {L"101", L"Velkaro", L"Velkaro"}}, L"set_button_text(101, Velkaro, Velkaro)"},
+      {{"get_loaded_ifc_filename", kHandle, {L"101"}}, L"get_loaded_ifc_filename(101)"},
+      {{"get_all_objects_id", kHandle, {}}, L"get_all_objects_id()"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FormatHostCall(c.Call, model_), c.Text) << c.Call.Function;
 }
 
 }  // namespace

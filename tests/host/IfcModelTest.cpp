@@ -1,11 +1,13 @@
 // The development host's IFC import: the sample model's objects, identity
-// properties, property sets and tree, and the errors of bad models.
+// properties, property sets and tree, a model as exporters write it, and the
+// errors of bad models.
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
+#include "ExporterSample.h"
 #include "ScratchFolder.h"
 #include "devhost/model/IfcImport.h"
 
@@ -170,6 +172,64 @@ TEST_F(SampleModel, ASecondFileHangsItsProjectUnderTheSameRootAndBecomesTheLastF
   EXPECT_EQ(grid->Kind, kKindOther);
 }
 
+std::vector<std::wstring> SetNames(const ModelObject& object) {
+  std::vector<std::wstring> names;
+  for (const ModelPropertySet& set : object.Sets) names.push_back(set.Name.value_or(L"(null)"));
+  return names;
+}
+
+TEST(IfcModel, ReadsAModelAsExportersWriteItAndWarnsOncePerMissingLink) {
+  ScratchFolder scratch;
+  const std::wstring path = scratch / L"nave.ifc";
+  WriteFileBytes(path, kExporterSample);
+  HostModel model;
+  const IfcImportResult result = LoadIfcFile(path, model);
+  EXPECT_EQ(result.Elements, 4u);
+  EXPECT_EQ(result.Spatial, 3u);
+  EXPECT_EQ(model.LoadedFiles(), std::vector<std::wstring>{path});
+
+  const ModelObject* beam = ByTag(model, L"V-01");
+  ASSERT_NE(beam, nullptr);
+  EXPECT_EQ(FindTextValue(*beam, L"name"), L"Cercha \u00A7 4");
+  // Both sets of the bare list; the quantity between them is left out.
+  for (const ModelObject* element : {ByTag(model, L"C-01"), beam}) {
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(SetNames(*element),
+              (std::vector<std::wstring>{kIdentitySetName, L"Pset_ColumnCommon", L"Inspecci\u00F3n"}));
+  }
+  // The typed list; the set's missing third property is left out.
+  const ModelObject* wall = ByTag(model, L"M-01");
+  ASSERT_NE(wall, nullptr);
+  ASSERT_EQ(SetNames(*wall), (std::vector<std::wstring>{kIdentitySetName, L"Inspecci\u00F3n"}));
+  const auto& inspection = wall->Sets[1].Properties;
+  ASSERT_EQ(inspection.size(), 2u);
+  EXPECT_EQ(inspection[0].Text, L"C:\\Planos\\E-01.dwg");
+  EXPECT_EQ(inspection[1].Name, L"Revisado");
+  EXPECT_EQ(inspection[1].Type, kTypeBoolean);
+  EXPECT_EQ(inspection[1].Raw, 0u);
+  // A missing set, a quantity alone, an unset definition: the slab keeps its
+  // identity.
+  const ModelObject* slab = ByTag(model, L"S-01");
+  ASSERT_NE(slab, nullptr);
+  EXPECT_EQ(SetNames(*slab), std::vector<std::wstring>{kIdentitySetName});
+  // The storey under the building despite its missing sibling.
+  const ModelObject* site = model.Find(model.Find(result.Project)->Children.at(0));
+  const ModelObject* building = model.Find(site->Children.at(0));
+  ASSERT_EQ(building->Children.size(), 1u);
+  EXPECT_EQ(model.Find(building->Children[0])->EntityType, "IfcBuildingStorey");
+
+  // One warning per missing link, though set #35 is read for two relations,
+  // and one for the relation without a definition.
+  const std::string file(path.begin(), path.end());
+  EXPECT_EQ(result.Warnings, (std::vector<std::string>{
+                                 file + ": line 18 (#22): reference to #97, which is not in the file; that link is skipped",
+                                 file + ": line 25 (#35): reference to #96, which is not in the file; that link is skipped",
+                                 file + ": line 30 (#42): reference to #98, which is not in the file; that link is skipped",
+                                 file + ": line 30 (#42): reference to #99, which is not in the file; that link is skipped",
+                                 file + ": line 32 (#44): no property definition in attribute 6; the relation is skipped",
+                             }));
+}
+
 TEST(IfcModel, BadModelsGiveAnErrorNamingTheFileAndChangeNothing) {
   const std::string head = "ISO-10303-21;HEADER;ENDSEC;DATA;\n";  // data from line 2
   const std::string tail = "ENDSEC;END-ISO-10303-21;\n";
@@ -179,9 +239,6 @@ TEST(IfcModel, BadModelsGiveAnErrorNamingTheFileAndChangeNothing) {
   };
   const Case cases[] = {
       {head + "#1=IFCWALL('1aaaaaaaaaaaaaaaaaaaaa',$,'x',$,$,$,$,$);\n" + tail, "the model has no IfcProject"},
-      {head + "#1=IFCPROJECT('1aaaaaaaaaaaaaaaaaaaaa',$,'p',$,$,$,$,$,$);\n"
-              "#2=IFCRELAGGREGATES('1bbbbbbbbbbbbbbbbbbbbb',$,$,$,#1,(#999));\n" + tail,
-       "line 3 (#2): reference to #999, which is not defined"},
       {head + "#1=IFCPROJECT($,$,'p',$,$,$,$,$,$);\n" + tail, "line 2 (#1): IfcProject without a GlobalId"},
       {head + "#1=IFCPROJECT('1aaaaaaaaaaaaaaaaaaaaa',$,'p',$,$,$,$,$,$);\n"
               "#2=IFCRELCONTAINEDINSPATIALSTRUCTURE('1bbbbbbbbbbbbbbbbbbbbb',$,$,$,(),$);\n" + tail,

@@ -1,5 +1,6 @@
-// The development host's STEP reader: string escapes, values, and the
-// errors that name the line and the instance.
+// The development host's STEP reader: string escapes, values, what real
+// exporters write besides the standard, and the errors that name the line
+// and the instance.
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,12 @@ TEST(StepString, DecodesEveryEscape) {
       {"\\X2\\00F300F1\\X0\\", L"\u00F3\u00F1"},
       {"s\\X\\F3tano", L"s\u00F3tano"},
       {"caf\\S\\i", L"caf\u00E9"},
+      {"\\S\\''", L"\u00A7"},                  // \S\ and a quote, doubled as always
+      {"a\\S\\''b", L"a\u00A7b"},
+      {"C:\\Proyectos\\obra 12\\plano.ifc", L"C:\\Proyectos\\obra 12\\plano.ifc"},  // starts no escape
+      {"\\Q\\", L"\\Q\\"},
+      {"fin\\", L"fin\\"},
+      {"fin\\S\\", L"fin\\S\\"},
       {"a\\\\b", L"a\\b"},
       {"\\X4\\0001F600\\X0\\", L"\U0001F600"},
       {"\\X2\\D83DDE00\\X0\\", L"\U0001F600"},
@@ -40,7 +47,7 @@ TEST(StepString, DecodesEveryEscape) {
 }
 
 TEST(StepString, RejectsMalformedEscapes) {
-  for (const char* body : {"\\X2\\00G0\\X0\\", "\\X2\\00BA", "\\X2\\00B\\X0\\", "\\X\\F", "\\Q\\", "a'b"}) {
+  for (const char* body : {"\\X2\\00G0\\X0\\", "\\X2\\00BA", "\\X2\\00B\\X0\\", "\\X\\F", "a'b", "\\S\\'"}) {
     EXPECT_THROW(DecodeStepString(body), StepError) << body;
   }
 }
@@ -64,9 +71,11 @@ const char kSmallFile[] =
 TEST(StepFile, ReadsSchemaInstancesAndEveryKindOfValue) {
   const devhost::StepFile file = ParseStepFile(kSmallFile);
   EXPECT_EQ(file.Schemas, std::vector<std::string>{"IFC4"});
-  EXPECT_EQ(file.Order, (std::vector<std::uint64_t>{1, 2, 3}));
+  std::vector<std::uint64_t> order;
+  for (const devhost::StepRecord& record : file.Records()) order.push_back(record.Id);
+  EXPECT_EQ(order, (std::vector<std::uint64_t>{1, 2, 3}));
 
-  const devhost::StepInstance& one = *file.Find(1);
+  const devhost::StepInstance one = *file.Find(1);
   EXPECT_EQ(one.Entity, "IFCTHING");
   EXPECT_EQ(one.Line, 8);
   ASSERT_EQ(one.Args.size(), 11u);
@@ -91,16 +100,77 @@ TEST(StepFile, ReadsSchemaInstancesAndEveryKindOfValue) {
   EXPECT_EQ(one.Args[9].Type, StepValue::Kind::Binary);
   EXPECT_EQ(one.Args[10].Name, "NOTDEFINED");
 
-  const devhost::StepInstance& two = *file.Find(2);
+  const devhost::StepInstance two = *file.Find(2);
   EXPECT_EQ(two.Entity, "IFCWRAPPED");
   EXPECT_EQ(two.Args.at(0).Text, L"one\ntwo");
   EXPECT_EQ(two.Args.at(1).Items.at(1).Reference, 3u);
 
-  const devhost::StepInstance& three = *file.Find(3);
+  const devhost::StepInstance three = *file.Find(3);
   EXPECT_EQ(three.Entity, "");
   ASSERT_EQ(three.Args.size(), 2u);
   EXPECT_EQ(three.Args[1].Name, "IFCOTHER");
   EXPECT_EQ(three.Args[1].Items.at(0).Text, L"x");
+}
+
+TEST(StepFile, ReadsWhatExportersWriteBesideTheStandard) {
+  // A byte-order mark, a Windows path in FILE_NAME, \S\ with a quote,
+  // * for unset values, instances out of numeric order.
+  const devhost::StepFile file = ParseStepFile(
+      "\xEF\xBB\xBFISO-10303-21;\n"
+      "HEADER;\n"
+      "FILE_NAME('C:\\Users\\obra\\modelo.ifc','2024-03-01T10:00:00',('Arquitecta'),(''),'Exportador \\S\\'' 2','',$);\n"
+      "FILE_SCHEMA(('IFC4'));\n"
+      "ENDSEC;\n"
+      "DATA;\n"
+      "#50=IFCWALL('a\\S\\''b',*,$);\n"
+      "#7=IFCSLAB('c');\n"
+      "#12=IFCBEAM('d');\n"
+      "ENDSEC;\n"
+      "END-ISO-10303-21;\n");
+  EXPECT_EQ(file.Schemas, std::vector<std::string>{"IFC4"});
+  std::vector<std::uint64_t> order;
+  for (const devhost::StepRecord& record : file.Records()) order.push_back(record.Id);
+  EXPECT_EQ(order, (std::vector<std::uint64_t>{50, 7, 12}));
+
+  const auto wall = file.Find(50);
+  ASSERT_TRUE(wall.has_value());
+  EXPECT_EQ(wall->Line, 7);
+  ASSERT_EQ(wall->Args.size(), 3u);
+  EXPECT_EQ(wall->Args[0].Text, L"a\u00A7b");
+  EXPECT_TRUE(wall->Args[1].IsNull());
+  EXPECT_TRUE(wall->Args[2].IsNull());
+  for (const std::uint64_t id : {7u, 12u}) {
+    const auto found = file.Find(id);
+    ASSERT_TRUE(found.has_value()) << id;
+    EXPECT_EQ(found->Id, id);
+  }
+  EXPECT_EQ(file.Find(12)->Entity, "IFCBEAM");
+  for (const std::uint64_t missing : {0u, 8u, 13u, 51u}) EXPECT_FALSE(file.Find(missing).has_value()) << missing;
+}
+
+std::string Nested(int depth) { return std::string(depth, '(') + std::string(depth, ')'); }
+
+TEST(StepFile, NestingIsReadUpToItsLimitAndRefusedBeyond) {
+  const std::string head = "ISO-10303-21;\nHEADER;\nENDSEC;\nDATA;\n";
+  const std::string tail = "ENDSEC;\nEND-ISO-10303-21;\n";
+  // The instance's own parentheses are the first level.
+  const devhost::StepFile file = ParseStepFile(head + "#1=IFCTHING(" + Nested(devhost::kStepMaxDepth - 1) + ");\n" + tail);
+  const devhost::StepInstance instance = *file.Find(1);
+  const StepValue* value = &instance.Args.at(0);
+  int depth = 2;  // the first argument's level
+  while (value->Type == StepValue::Kind::List && !value->Items.empty()) {
+    value = &value->Items[0];
+    ++depth;
+  }
+  EXPECT_EQ(depth, devhost::kStepMaxDepth);
+  for (const int levels : {devhost::kStepMaxDepth, 100000}) {
+    try {
+      ParseStepFile(head + "#1=IFCTHING(" + Nested(levels) + ");\n" + tail);
+      ADD_FAILURE() << levels << " levels read";
+    } catch (const StepError& error) {
+      EXPECT_EQ(std::string(error.what()), "line 5 (#1): values nested deeper than 100 levels");
+    }
+  }
 }
 
 std::string ErrorOf(const std::string& text) {
@@ -122,6 +192,12 @@ TEST(StepFile, BadInputGivesAnErrorNamingLineAndInstance) {
   const Case cases[] = {
       {"", "line 1: the file does not start with ISO-10303-21;"},
       {"<html>", "line 1: the file does not start with ISO-10303-21;"},
+      {"\xEF\xBB\xBF\x89PNG\r\n", "line 1: the file does not start with ISO-10303-21;"},
+      {std::string("PK\x03\x04\0\0", 6), "line 1: the file does not start with ISO-10303-21;"},
+      {head + "#1=IFCWALL('a',(1,2),\n", "line 6 (#1): the file ends where a value was expected"},
+      {head + "#1=IFCWALL('a',IFCLABEL(\n#2=IFCWALL('b');\n" + tail, "line 6 (#1): expected ',' or ')', found '='"},
+      {head + "#1=IFCWALL('a',(1,2);\n" + tail, "line 5 (#1): expected ',' or ')', found ';'"},
+      {head + "#1=IFCWALL('a') #2=IFCWALL('b');\n" + tail, "line 5 (#1): expected ';', found '#'"},
       {head + "#1=IFCWALL('a');\n#2=IFCWALL('never closed);\n" + tail, "line 6 (#2): string without its closing quote"},
       {head + "#1=IFCWALL('a',#;\n" + tail, "line 5 (#1): '#' without an instance number"},
       {head + "#1=IFCWALL('a'\n;\n" + tail, "line 6 (#1): expected ',' or ')', found ';'"},

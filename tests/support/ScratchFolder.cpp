@@ -2,7 +2,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cwchar>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -107,4 +109,30 @@ TempFolderOverride::TempFolderOverride(const std::wstring& folder) {
 TempFolderOverride::~TempFolderOverride() {
   SetEnvironmentVariableW(L"TMP", tmp_.Present ? tmp_.Value.c_str() : nullptr);
   SetEnvironmentVariableW(L"TEMP", temp_.Present ? temp_.Value.c_str() : nullptr);
+}
+
+std::vector<std::wstring> FilesInFolder(const std::wstring& folder) {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return names;
+  do {
+    if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(data.cFileName);
+  } while (FindNextFileW(find, &data));
+  FindClose(find);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void RemoveFolderAndFiles(const std::wstring& folder) {
+  for (const std::wstring& name : FilesInFolder(folder)) DeleteFileW((folder + L"\\" + name).c_str());
+  RemoveDirectoryW(folder.c_str());
+}
+
+std::wstring TodayIso() {
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  wchar_t text[16];
+  swprintf(text, 16, L"%04u-%02u-%02u", now.wYear, now.wMonth, now.wDay);
+  return text;
 }

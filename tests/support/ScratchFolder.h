@@ -4,6 +4,7 @@
 // destruction.
 
 #include <string>
+#include <vector>
 
 class ScratchFolder {
  public:
@@ -27,6 +28,12 @@ class ScratchFolder {
 bool FileExistsW(const std::wstring& path);
 std::string ReadFileBytes(const std::wstring& path);
 void WriteFileBytes(const std::wstring& path, const std::string& bytes);
+// Names of the files (not folders) directly inside folder, sorted.
+std::vector<std::wstring> FilesInFolder(const std::wstring& folder);
+// Deletes the files directly inside folder, then the folder if empty.
+void RemoveFolderAndFiles(const std::wstring& folder);
+// Today's local date as yyyy-mm-dd.
+std::wstring TodayIso();
 // The folder of this executable, without a final backslash.
 std::wstring ExecutableFolder();
 

@@ -6,6 +6,7 @@
 #include "UiFixture.h"
 #include "ui/Application.h"
 #include "ui/Button.h"
+#include "ui/DateTimePicker.h"
 #include "ui/ComboBox.h"
 #include "ui/Edit.h"
 #include "ui/Label.h"
@@ -257,3 +258,44 @@ TEST_F(Controls, ExceptionsInEventsAreReportedByTheApplication) {
 }
 
 }  // namespace
+
+// A date typed into a picker: two-digit years fall in the hundred years
+// from the picker's start year on; anything else is no date.
+TEST(ReadTypedDate, ReadsThreeNumbersInOrderAndTwoDigitYearsFromTheStartYear) {
+  const struct {
+    const wchar_t* Text;
+    TDateOrder Order;
+    int Start;
+    bool Read;
+    int Year, Month, Day;
+  } cases[] = {
+      {L"3/4/49", TDateOrder::DayMonthYear, 1950, true, 2049, 4, 3},
+      {L"3/4/50", TDateOrder::DayMonthYear, 1950, true, 1950, 4, 3},
+      {L"03-04-99", TDateOrder::DayMonthYear, 1950, true, 1999, 4, 3},
+      {L"3.4.00", TDateOrder::DayMonthYear, 1950, true, 2000, 4, 3},
+      {L"3/4/7", TDateOrder::DayMonthYear, 1950, true, 2007, 4, 3},
+      {L"4/3/1949", TDateOrder::MonthDayYear, 1950, true, 1949, 4, 3},
+      {L"49-4-3", TDateOrder::YearMonthDay, 1950, true, 2049, 4, 3},
+      {L"12/31/30", TDateOrder::MonthDayYear, 1930, true, 1930, 12, 31},
+      {L"29/2/00", TDateOrder::DayMonthYear, 1950, true, 2000, 2, 29},
+      {L"29/2/50", TDateOrder::DayMonthYear, 1950, false, 0, 0, 0},
+      {L"31/4/20", TDateOrder::DayMonthYear, 1950, false, 0, 0, 0},
+      {L"3/4", TDateOrder::DayMonthYear, 1950, false, 0, 0, 0},
+      {L"3/4/5/6", TDateOrder::DayMonthYear, 1950, false, 0, 0, 0},
+      {L"", TDateOrder::DayMonthYear, 1950, false, 0, 0, 0},
+      {L"3/4/12345", TDateOrder::DayMonthYear, 1950, false, 0, 0, 0},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(testing::Message() << UnicodeToUtf8(test.Text));
+    TDateTime value = -1;
+    EXPECT_EQ(ReadTypedDate(test.Text, test.Order, test.Start, value), test.Read);
+    if (!test.Read) {
+      EXPECT_EQ(value, -1);
+      continue;
+    }
+    const TDateTimeParts p = DecodeDateTime(value);
+    EXPECT_EQ(p.Year, test.Year);
+    EXPECT_EQ(p.Month, test.Month);
+    EXPECT_EQ(p.Day, test.Day);
+  }
+}

@@ -79,6 +79,8 @@ TEST(DaEntero, ConvertsIntegersAndGivesZeroForAnythingElse) {
       {L"42", 42},     {L" -7 ", -7},         {L"+5", 5},          {L"2147483647", 2147483647},
       {L"12a", 0},     {L"", 0},              {L"-", 0},           {L"2147483648", 0},
       {L"1.5", 0},     {L"99999999999", 0},   {L"-2147483648", -2147483647 - 1},
+      {L"00000000042", 42},                   {L"-0000000000002147483648", -2147483647 - 1},
+      {L"000000000002147483648", 0},
   };
   for (const auto& test : cases) EXPECT_EQ(DaEntero(test.Text), test.Expected) << UnicodeToUtf8(test.Text);
 }
@@ -126,7 +128,9 @@ TEST(NarrowText, LimpiaTrimsTabsSpacesAndAFinalNewline) {
   }
 }
 
-TEST(NarrowText, CReplacesTheFirstOccurrenceMovingTheRest) {
+// Buffers of 9 characters: "abcdef" and 2 to spare, its zero included. A
+// result that would not fit leaves the text as it was.
+TEST(NarrowText, CReplacesTheFirstOccurrenceWithinTheBuffer) {
   const struct {
     const char* Text;
     const char* Old;
@@ -139,16 +143,21 @@ TEST(NarrowText, CReplacesTheFirstOccurrenceMovingTheRest) {
       {"abc", "c", "xyz", "abxyz"},
       {"abc", "x", "y", "abc"},
       {"abc", "", "y", "abc"},
+      {"abcdef", "b", "XYZ", "aXYZcdef"},  // 8 characters and the zero: fits exactly
+      {"abcdef", "b", "WXYZ", "abcdef"},   // one too many
   };
   for (const auto& test : cases) {
-    char buffer[32];
+    SCOPED_TRACE(testing::Message() << test.Text << " " << test.Old << " -> " << test.New);
+    char buffer[16];
+    std::memset(buffer, '#', sizeof buffer);
     std::strcpy(buffer, test.Text);
-    c(buffer, test.Old, test.New);
-    EXPECT_STREQ(buffer, test.Expected) << test.Text << " " << test.Old << " -> " << test.New;
+    EXPECT_EQ(c(buffer, 9, test.Old, test.New), std::strcmp(test.Text, test.Expected) != 0);
+    EXPECT_STREQ(buffer, test.Expected);
+    EXPECT_EQ(std::string(buffer + 9, 7), std::string(7, '#'));  // nothing past the buffer
   }
 }
 
-TEST(NarrowText, InsertAddsSpacesWithinTheText) {
+TEST(NarrowText, InsertAddsSpacesWithinTheTextAndTheBuffer) {
   const struct {
     const char* Text;
     int Position, Count;
@@ -156,12 +165,18 @@ TEST(NarrowText, InsertAddsSpacesWithinTheText) {
   } cases[] = {
       {"abc", 1, 2, "a  bc"}, {"abc", 0, 1, " abc"}, {"abc", 3, 1, "abc "},
       {"abc", 4, 1, "abc"},   {"abc", -1, 1, "abc"}, {"abc", 1, 0, "abc"},
+      {"abc", 1, 5, "a     bc"},  // 8 characters and the zero: fits exactly
+      {"abc", 1, 6, "abc"},       // one too many
+      {"abc", 1, 2147483647, "abc"},
   };
   for (const auto& test : cases) {
-    char buffer[32];
+    SCOPED_TRACE(testing::Message() << test.Position << " " << test.Count);
+    char buffer[16];
+    std::memset(buffer, '#', sizeof buffer);
     std::strcpy(buffer, test.Text);
-    insert(buffer, test.Position, test.Count);
-    EXPECT_STREQ(buffer, test.Expected) << test.Position << " " << test.Count;
+    EXPECT_EQ(insert(buffer, 9, test.Position, test.Count), std::strcmp(test.Text, test.Expected) != 0);
+    EXPECT_STREQ(buffer, test.Expected);
+    EXPECT_EQ(std::string(buffer + 9, 7), std::string(7, '#'));
   }
 }
 
@@ -210,7 +225,7 @@ const FieldCase kFieldCases[] = {
     {"\tx,y\n", "x", "y"},
     {"ab\ncd,ef", "ab", "ef"},         // the field ends at a newline
     {"x\"y\"z,w", "y", "w"},           // a quote inside a field: the text between quotes
-    {"\"abc,def", "abc,def", "\"abc,def"},  // never closed: the line stays
+    {"\"abc,def", "abc,def", ""},     // never closed: the rest is the field, the line is consumed
     {"a,,b", "a", ",b"},               // an empty field is kept for the next read
     {",b", "", "b"},
 };
@@ -242,6 +257,12 @@ TEST(LeeCadena, FieldsReadInTurnEmptyTheLine) {
   std::vector<std::string> fields;
   while (line[0] != '\0') fields.push_back(reader.LeeCadena(line));
   EXPECT_EQ(fields, (std::vector<std::string>{"uno", "dos, tres", "cuatro"}));
+
+  // A quote that never closes ends the loop as well.
+  char abierta[] = "uno, \"dos, tres";
+  fields.clear();
+  while (abierta[0] != '\0' && fields.size() < 10) fields.push_back(reader.LeeCadena(abierta));
+  EXPECT_EQ(fields, (std::vector<std::string>{"uno", "dos, tres"}));
 }
 
 // A line of 3000 characters or more is reported, and no field buffer of the

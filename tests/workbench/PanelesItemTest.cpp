@@ -354,7 +354,10 @@ TEST_F(PanelesTest, DeletingADetailRowAsksFirst) {
   };
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.tabla);
-    const std::wstring foto = carpeta_ / (std::wstring(L"foto_") + std::wstring(caso.tabla, caso.tabla + strlen(caso.tabla)) + L".bmp");
+    // Only a file inside the data folder goes with its row.
+    CreateDirectoryW(L"c:\\Velkaro", nullptr);
+    CreateDirectoryW(L"c:\\Velkaro\\A", nullptr);
+    const std::wstring foto = L"c:\\Velkaro\\A\\foto_" + std::wstring(caso.tabla, caso.tabla + strlen(caso.tabla)) + L".bmp";
     WriteFileBytes(foto, "BM");
     sqlite3* raw = nullptr;
     ASSERT_EQ(sqlite3_open(UnicodeToUtf8(db).c_str(), &raw), SQLITE_OK);

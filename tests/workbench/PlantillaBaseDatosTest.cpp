@@ -242,6 +242,44 @@ TEST_F(PlantillaBaseDatos, ElementoHoldsTheItemColumnsSaveTheLateOnes) {
   EXPECT_EQ(imagenNombre, 1) << "only Elemento_Estructural_ImagenNombre";
 }
 
+// The item columns with their SQL types, transcribed from the catalogue's
+// documentation apart from the code's tables.
+struct ColumnaFijada {
+  const char* nombre;
+  const char* tipo;
+};
+const ColumnaFijada kColumnasItems[] = {
+#include "tests/fixtures/ColumnasElemento.inc"
+};
+
+// Added by the first opening, not in the template: the notes of items 3 and
+// 4 and every picture-name column.
+bool Tardia(const std::string& nombre) {
+  return nombre.ends_with("ImagenNombre") || nombre == "AG_Anotaciones_Principales" || nombre == "AG_Tipo_Incidencia";
+}
+
+TEST_F(PlantillaBaseDatos, ItemColumnsAreThoseOfTheFixtureInItsOrder) {
+  ASSERT_EQ(std::size(kColumnasItems), 419u);
+  Base base(Copia(L"fijacion.db"));
+  const std::vector<InfoColumna> columnas = Columnas(base, "Elemento");
+  std::vector<std::pair<std::string, std::string>> esperadas, enPlantilla;
+  for (const ColumnaFijada& c : kColumnasItems)
+    if (!Tardia(c.nombre)) esperadas.emplace_back(c.nombre, c.tipo);
+  for (std::size_t i = 12; i < columnas.size(); ++i) enPlantilla.emplace_back(columnas[i].nombre, columnas[i].tipo);
+  EXPECT_EQ(enPlantilla, esperadas);
+  EXPECT_EQ(esperadas.size(), 304u);
+}
+
+// The catalogue's own column table spells every column as the fixture does.
+TEST_F(PlantillaBaseDatos, TheCataloguesColumnsAreThoseOfTheFixture) {
+  std::vector<std::pair<std::string, std::string>> delCatalogo, fijadas;
+  for (const TItemInspeccion& item : CatalogoInspeccion())
+    for (const TColumnaItem& columna : ColumnasDeItem(item))
+      delCatalogo.emplace_back(UnicodeToUtf8(columna.Nombre), UnicodeToUtf8(columna.TipoSQL));
+  for (const ColumnaFijada& c : kColumnasItems) fijadas.emplace_back(c.nombre, c.tipo);
+  EXPECT_EQ(delCatalogo, fijadas);
+}
+
 TEST_F(PlantillaBaseDatos, DetailTablesHaveTheirDeclaredColumns) {
   Base base(Copia(L"detalle.db"));
   const std::vector<InfoColumna> imagen{{"ID_Imagen", "INTEGER", true, std::nullopt, true},

@@ -3,6 +3,8 @@
 
 #include "VentanaFixture.h"
 
+#include <commctrl.h>
+
 #include <functional>
 
 #include "rtl/Files.h"
@@ -258,4 +260,28 @@ TEST_F(VentanaTest, SeveralSelectionsWhileADataTabShowsLockTheTabs) {
     EXPECT_EQ(Ventana().PrincipalPageControl->ActivePageIndex(), antes);
   }
   EXPECT_TRUE(seam_.Textos.empty());
+}
+
+// The urgency date of the single-element sheet reads a typed two-digit
+// year from 1950 on.
+TEST_F(VentanaTest, TheUrgencyDateReadsTwoDigitYearsFrom1950On) {
+  CargaIfc();
+  PulsaBoton();
+  Modelo().Select({Elemento(L"A")});
+  TwwDBDateTimePicker* picker = Ventana().wwDBDateTimePicker2;
+  const bool dayFirst = LocaleDateOrder() == TDateOrder::DayMonthYear;
+  for (const auto& [year, expected] : {std::pair{L"49", 2049}, std::pair{L"50", 1950}}) {
+    std::wstring typed = (dayFirst ? L"3/4/" : L"4/3/") + std::wstring(year);
+    if (LocaleDateOrder() == TDateOrder::YearMonthDay) typed = std::wstring(year) + L"/4/3";
+    NMDATETIMESTRINGW message{};
+    message.nmhdr.hwndFrom = picker->Handle();
+    message.nmhdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(picker->Handle()));
+    message.nmhdr.code = DTN_USERSTRINGW;
+    message.pszUserString = typed.c_str();
+    SendMessageW(GetParent(picker->Handle()), WM_NOTIFY, message.nmhdr.idFrom, reinterpret_cast<LPARAM>(&message));
+    ASSERT_EQ(message.dwFlags, static_cast<DWORD>(GDT_VALID)) << year;
+    EXPECT_EQ(message.st.wYear, expected);
+    EXPECT_EQ(message.st.wMonth, 4);
+    EXPECT_EQ(message.st.wDay, 3);
+  }
 }

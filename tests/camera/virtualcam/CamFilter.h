@@ -91,6 +91,11 @@ class CamPin final : public IPin, public IKsPropertySet, public IAMStreamConfig 
   ComPtr<IReferenceClock> clock_;
   bool stamped_ = false;
   std::atomic<unsigned> epoch_{0};  // changes with every pause and start
+  // A loss asked for by the test (Frames.h): the event and after how many
+  // frames it comes, -1 for never; the graph's event sink to tell it.
+  long lossCode_ = 0;
+  LONGLONG loseAfter_ = -1;
+  ComPtr<IMediaEventSink> events_;
 };
 
 class CamFilter final : public IBaseFilter,

@@ -289,6 +289,12 @@ HRESULT CamPin::Activate() {
   HRESULT hr = allocator_->Commit();
   if (FAILED(hr)) return hr;
   frame_ = MakeFrame(kFormats[connectedFormat_], filter_.Instance());
+  // Taken here, under the filter's lock: the streaming thread must not
+  // take that lock (Stop holds it while it waits for the thread).
+  loseAfter_ = -1;
+  events_.Reset();
+  if (LossFromEnvironment(lossCode_, loseAfter_) && filter_.Graph())
+    filter_.Graph()->QueryInterface(IID_PPV_ARGS(&events_));
   ResetEvent(stopEvent_);
   running_ = false;
   thread_ = std::thread([this] { StreamLoop(); });
@@ -321,6 +327,7 @@ void CamPin::Deactivate() {
   // are stopped before us, so one in Receive returns as well.
   if (allocator_) allocator_->Decommit();
   thread_.join();
+  events_.Reset();  // a counted reference to the graph, which owns us
   std::lock_guard guard(stream_);
   clock_.Reset();
 }
@@ -341,6 +348,18 @@ void CamPin::StreamLoop() {
     due += interval;
     if (due < Clock::now()) due = Clock::now() + interval;  // fell behind: no burst
     if (!running_) continue;
+    if (frameNumber == loseAfter_) {
+      // Gone: one event, then nothing until the graph stops us.
+      if (events_) {
+        const LONG_PTR param1 = lossCode_ == EC_DEVICE_LOST
+                                    ? reinterpret_cast<LONG_PTR>(static_cast<IBaseFilter*>(&filter_))
+                                    : static_cast<LONG_PTR>(HRESULT_FROM_WIN32(ERROR_DEVICE_NOT_CONNECTED));
+        events_->Notify(lossCode_, param1, 0);
+      }
+      ++frameNumber;
+      continue;
+    }
+    if (loseAfter_ >= 0 && frameNumber > loseAfter_) continue;
     DeliverFrame(frameNumber++);
   }
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 
 #include "Pattern.h"
 #include "camera/DShowIds.h"
@@ -182,6 +183,24 @@ int FormatFromEnvironment() {
       return i;
   }
   return -1;
+}
+
+bool LossFromEnvironment(long& code, LONGLONG& afterFrames) {
+  wchar_t value[64] = {};
+  const DWORD n = GetEnvironmentVariableW(kLossVariable, value, 64);
+  if (n == 0 || n >= 64) return false;
+  wchar_t kind[16] = {};
+  int frames = 0;
+  if (swscanf(value, L"%15ls %d", kind, &frames) != 2 || frames < 1) return false;
+  if (std::wcscmp(kind, L"lost") == 0) {
+    code = EC_DEVICE_LOST;
+  } else if (std::wcscmp(kind, L"abort") == 0) {
+    code = EC_ERRORABORT;
+  } else {
+    return false;
+  }
+  afterFrames = frames;
+  return true;
 }
 
 void FillCaps(const FormatSpec& spec, VIDEO_STREAM_CONFIG_CAPS& caps) {

@@ -30,6 +30,10 @@ bool FormatMatches(const AM_MEDIA_TYPE& mt, int index);
 // The index of the format named by the process's kFormatVariable, or -1.
 int FormatFromEnvironment();
 
+// The device loss asked for by the process's kLossVariable: the event code
+// and the frame after which it comes; false when none is asked for.
+bool LossFromEnvironment(long& code, LONGLONG& afterFrames);
+
 // Fills caps for spec.
 void FillCaps(const FormatSpec& spec, VIDEO_STREAM_CONFIG_CAPS& caps);
 

@@ -12,6 +12,11 @@
 // environment variable kFormatVariable to "FOURCC WIDTHxHEIGHT" (for
 // example "YUY2 320x240"; the FourCC "RGB3" stands for RGB24), which lets a
 // test choose the format of a capture it starts through other code.
+//
+// A test that sets kLossVariable to "lost N" or "abort N" makes the device
+// go away after the N-th frame of each capture: it delivers nothing more
+// and tells the graph EC_DEVICE_LOST (the device was removed) or
+// EC_ERRORABORT (the stream broke off), as a camera pulled out does.
 
 #include <windows.h>
 
@@ -19,6 +24,7 @@ namespace virtualcam {
 
 inline constexpr const wchar_t* kFriendlyName = L"C\u00e1mara virtual Velkaro";
 inline constexpr const wchar_t* kFormatVariable = L"VELKARO_VIRTUALCAM_FORMAT";
+inline constexpr const wchar_t* kLossVariable = L"VELKARO_VIRTUALCAM_LOSS";
 inline constexpr int kInstanceCount = 2;
 
 // {6E1C2B57-4A0D-4C8E-9B3F-5D7A21C0E481}

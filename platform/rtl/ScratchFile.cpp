@@ -1,0 +1,32 @@
+#include "rtl/ScratchFile.h"
+
+#include "rtl/Exceptions.h"
+#include "rtl/Files.h"
+
+TScratchFile::TScratchFile(const UnicodeString& target) : target_(target) {
+  UnicodeString folder = ExtractFilePath(target);
+  if (folder.empty()) folder = L".";
+  wchar_t name[MAX_PATH];
+  // Creates an empty file of a unique name in the folder.
+  if (!GetTempFileNameW(folder.c_str(), L"~vk", 0, name))
+    throw EFCreateError(L"Cannot create file \"" + target + L"\". " + SysErrorMessage(GetLastError()));
+  scratch_ = name;
+  try {
+    stream_ = std::make_unique<TFileStream>(scratch_, fmCreate);
+  } catch (...) {
+    DeleteFileW(scratch_.c_str());
+    throw;
+  }
+}
+
+TScratchFile::~TScratchFile() {
+  stream_.reset();
+  if (!scratch_.empty()) DeleteFileW(scratch_.c_str());
+}
+
+void TScratchFile::Commit() {
+  stream_.reset();
+  if (!MoveFileExW(scratch_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING))
+    throw EFCreateError(L"Cannot replace file \"" + target_ + L"\". " + SysErrorMessage(GetLastError()));
+  scratch_.clear();
+}

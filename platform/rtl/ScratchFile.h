@@ -1,0 +1,31 @@
+#pragma once
+// A new file written under a scratch name in its target's folder and put in
+// the target's place in one step by Commit (MoveFileExW, replacing). Until
+// then the target is untouched, so a failed write leaves an existing target
+// as it was; a scratch file never committed is deleted.
+
+#include <memory>
+
+#include "rtl/Streams.h"
+
+class TScratchFile {
+ public:
+  // Creates the scratch file. Raises EFCreateError (the folder is missing
+  // or cannot be written).
+  explicit TScratchFile(const UnicodeString& target);
+  ~TScratchFile();
+  TScratchFile(const TScratchFile&) = delete;
+  TScratchFile& operator=(const TScratchFile&) = delete;
+
+  // The scratch file, open for writing.
+  TStream& Stream() { return *stream_; }
+  // Closes the scratch file and moves it over the target. Raises
+  // EFCreateError when the target cannot be replaced (the scratch file is
+  // then deleted and the target left as it was).
+  void Commit();
+
+ private:
+  UnicodeString target_;
+  UnicodeString scratch_;
+  std::unique_ptr<TFileStream> stream_;
+};

@@ -1,0 +1,10 @@
+#include "ui/SaveDialog.h"
+
+bool TSaveDialog::Execute() {
+  TSaveFileRequest request;
+  FillRequest(request);
+  request.OverwritePrompt = (Options & ofOverwritePrompt) != 0;
+  if (!ModalSeam().SaveFile(request)) return false;
+  TakeAnswer(request);
+  return true;
+}

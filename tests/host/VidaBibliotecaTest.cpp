@@ -1,0 +1,248 @@
+// The library's life in a host that frees it: FreeLibrary without
+// on_plugin_unload, unload and load again in one process, and a process
+// that ends without unload. Each case loads its own copy of the built DLL;
+// this executable is the host (it exports the host API by name).
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+#include "ImportHook.h"
+#include "PluginUnderTest.h"
+#include "ScratchFolder.h"
+#include "devhost/model/HostModel.h"
+#include "sqlite3.h"
+
+namespace {
+
+using devhost::TheHostModel;
+
+int hostToken;
+void* const kHandle = &hostToken;
+
+int WINAPI AnswerBox(HWND, LPCWSTR text, LPCWSTR, UINT) {
+  MessageBoxLog().push_back(text ? text : L"");
+  return IDOK;
+}
+
+// One LoadLibrary of the copy at path, with its message boxes recorded;
+// the test decides when (and whether) the library is freed.
+struct Carga {
+  explicit Carga(const std::wstring& path) : Module(LoadLibraryW(path.c_str())) {
+    if (!Module) return;
+    Hook = std::make_unique<ImportHook>(Module, "user32.dll", "MessageBoxW", reinterpret_cast<const void*>(&AnswerBox));
+    Load = reinterpret_cast<decltype(Load)>(reinterpret_cast<void (*)()>(GetProcAddress(Module, "on_plugin_load")));
+    Unload = reinterpret_cast<decltype(Unload)>(reinterpret_cast<void (*)()>(GetProcAddress(Module, "on_plugin_unload")));
+  }
+  HMODULE Module;
+  std::unique_ptr<ImportHook> Hook;
+  void (*Load)(viewer::PluginHandle, void*, HWND) = nullptr;
+  void (*Unload)() = nullptr;
+};
+
+bool Cargada(const std::wstring& path) { return GetModuleHandleW(path.c_str()) != nullptr; }
+
+struct Busqueda {
+  const wchar_t* Texto;
+  HWND Encontrada;
+};
+
+BOOL CALLBACK BuscaHija(HWND hwnd, LPARAM data) {
+  auto* busqueda = reinterpret_cast<Busqueda*>(data);
+  wchar_t texto[64] = {};
+  GetWindowTextW(hwnd, texto, 64);
+  if (std::wstring(texto) == busqueda->Texto) {
+    busqueda->Encontrada = hwnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CALLBACK BuscaPropia(HWND hwnd, LPARAM data) {
+  DWORD proceso = 0;
+  GetWindowThreadProcessId(hwnd, &proceso);
+  return proceso == GetCurrentProcessId() ? BuscaHija(hwnd, data) : TRUE;
+}
+
+// The plug-in's window "Velkaro" of this process (other test programs may
+// show theirs on the same desktop), or null.
+HWND VentanaVelkaro() {
+  Busqueda busqueda{L"Velkaro", nullptr};
+  EnumWindows(BuscaPropia, reinterpret_cast<LPARAM>(&busqueda));
+  return busqueda.Encontrada;
+}
+
+// The child of the plug-in's window whose text is texto.
+HWND ControlDeLaVentana(const wchar_t* texto) {
+  HWND ventana = VentanaVelkaro();
+  if (!ventana) return nullptr;
+  Busqueda busqueda{texto, nullptr};
+  EnumChildWindows(ventana, BuscaHija, reinterpret_cast<LPARAM>(&busqueda));
+  return busqueda.Encontrada;
+}
+
+std::string Utf8(const std::wstring& text) {
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  std::string result(size > 0 ? size - 1 : 0, '\0');
+  if (size > 1) WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, result.data(), size, nullptr, nullptr);
+  return result;
+}
+
+std::string Consulta(const std::wstring& path, const char* sql) {
+  sqlite3* db = nullptr;
+  std::string result;
+  if (sqlite3_open_v2(Utf8(path).c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW) {
+      const unsigned char* text = sqlite3_column_text(stmt, 0);
+      result = text ? reinterpret_cast<const char*>(text) : "(null)";
+    }
+    sqlite3_finalize(stmt);
+  }
+  sqlite3_close(db);
+  return result;
+}
+
+class VidaBiblioteca : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TheHostModel().Reset();
+    MessageBoxLog().clear();
+    ASSERT_TRUE(CopyFileW(BuiltPlugin().c_str(), dll_.c_str(), FALSE));
+  }
+  void TearDown() override { TheHostModel().Reset(); }
+
+  devhost::ObjectId Elemento(const std::wstring& guid) {
+    devhost::ModelObject object;
+    object.EntityType = "IfcColumn";
+    object.Sets.push_back(devhost::IdentitySet(guid, L"", L""));
+    return TheHostModel().AddObject(std::move(object));
+  }
+  void PulsaBoton() {
+    ASSERT_FALSE(TheHostModel().Buttons().empty());
+    ASSERT_TRUE(TheHostModel().Click(TheHostModel().Buttons().back().Id));
+  }
+  // A model file, two elements listed on the multi-element sheet, and a
+  // press of "Modificar" sent to the button's window: the button works when
+  // both rows get material 1 and family 1 in the file.
+  void ModificarPorLaVentana(const std::wstring& nombre) {
+    const std::wstring ifc = scratch_ / (nombre + L".ifc");
+    WriteFileBytes(ifc, "ISO-10303-21;\nEND-ISO-10303-21;\n");
+    TheHostModel().AddLoadedFile(ifc);
+    const auto a = Elemento(nombre + L"-A");
+    const auto b = Elemento(nombre + L"-B");
+    TheHostModel().Select({a});
+    TheHostModel().Select({a, b});
+    HWND boton = ControlDeLaVentana(L"Modificar");
+    ASSERT_TRUE(boton);
+    SendMessageW(boton, BM_CLICK, 0, 0);
+    EXPECT_EQ(Consulta(scratch_ / (nombre + L".db"), "select count(*) || '/' || sum(Familia = 1) from Elemento"),
+              "2/2");
+  }
+
+  ScratchFolder scratch_;
+  const std::wstring temp_ = scratch_.MakeFolder(L"temp");
+  TempFolderOverride tempOverride_{temp_};
+  const std::wstring dll_ = scratch_.MakeFolder(L"dll") + L"\\velkaro.dll";
+};
+
+// The host frees the library without on_plugin_unload: it stays loaded (it
+// holds itself until unload), its button and window keep working, and the
+// unload that comes later frees it.
+TEST_F(VidaBiblioteca, FreeLibraryWithoutUnloadLeavesAWorkingPlugin) {
+  auto carga = std::make_unique<Carga>(dll_);
+  ASSERT_TRUE(carga->Module && carga->Load && carga->Unload);
+  carga->Load(kHandle, nullptr, nullptr);
+  PulsaBoton();
+  ASSERT_TRUE(VentanaVelkaro());
+  const auto unload = carga->Unload;
+  const HMODULE module = carga->Module;
+
+  EXPECT_TRUE(FreeLibrary(module));
+  ASSERT_TRUE(Cargada(dll_)) << "freed: a click would run code that is gone";
+  PulsaBoton();
+  ModificarPorLaVentana(L"libre");
+  EXPECT_TRUE(MessageBoxLog().empty());
+
+  // The hook is taken out while a reference of the test keeps the copy.
+  const HMODULE retenida = LoadLibraryW(dll_.c_str());
+  unload();
+  carga->Hook.reset();
+  FreeLibrary(retenida);
+  EXPECT_FALSE(Cargada(dll_));
+  EXPECT_FALSE(VentanaVelkaro());
+}
+
+// Unload, FreeLibrary, LoadLibrary and load again in one process: the
+// window classes go with the unload, and the new window works.
+TEST_F(VidaBiblioteca, UnloadFreeLoadAgainAndClick) {
+  for (const wchar_t* vuelta : {L"primera", L"segunda"}) {
+    SCOPED_TRACE(testing::Message() << vuelta);
+    TheHostModel().Reset();
+    auto carga = std::make_unique<Carga>(dll_);
+    ASSERT_TRUE(carga->Module && carga->Load && carga->Unload);
+    carga->Load(kHandle, nullptr, nullptr);
+    PulsaBoton();
+    ModificarPorLaVentana(vuelta);
+    carga->Unload();
+    carga->Hook.reset();
+    const HMODULE liberada = carga->Module;
+    EXPECT_TRUE(FreeLibrary(liberada));
+    EXPECT_FALSE(Cargada(dll_));
+    // No class is left bound to the freed module: a library loaded at the
+    // same address would otherwise find them with procedures of the old one.
+    for (const wchar_t* clase : {L"Velkaro.Window", L"Velkaro.Button", L"Velkaro.Edit", L"Velkaro.MessageWindow"}) {
+      WNDCLASSEXW info{};
+      info.cbSize = sizeof(info);
+      EXPECT_FALSE(GetClassInfoExW(liberada, clase, &info)) << clase;
+    }
+  }
+  EXPECT_TRUE(MessageBoxLog().empty());
+}
+
+// The process ends (ExitProcess) without on_plugin_unload, with the window
+// open on an element: it neither hangs nor crashes. Run as a child process
+// of this program, once as is and once after the host freed the library.
+TEST_F(VidaBiblioteca, DISABLED_ProcesoQueTerminaSinDescargar) {
+  wchar_t modo[16] = {};
+  if (!GetEnvironmentVariableW(L"VELKARO_SALIDA", modo, 16)) GTEST_SKIP() << "started by ProcessExit only";
+  Carga carga(dll_);
+  if (!carga.Module || !carga.Load) ExitProcess(2);
+  carga.Load(kHandle, nullptr, nullptr);
+  PulsaBoton();
+  ModificarPorLaVentana(L"salida");
+  TheHostModel().Select({Elemento(L"salida-C")});
+  if (std::wstring(modo) == L"libre") FreeLibrary(carga.Module);
+  ExitProcess(7);
+}
+
+TEST_F(VidaBiblioteca, AProcessThatExitsWithoutUnloadNeitherHangsNorCrashes) {
+  for (const wchar_t* modo : {L"cargada", L"libre"}) {
+    SCOPED_TRACE(testing::Message() << modo);
+    SetEnvironmentVariableW(L"VELKARO_SALIDA", modo);
+    wchar_t exe[MAX_PATH];
+    GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    std::wstring linea = L"\"" + std::wstring(exe) +
+                         L"\" --gtest_filter=VidaBiblioteca.DISABLED_ProcesoQueTerminaSinDescargar"
+                         L" --gtest_also_run_disabled_tests";
+    STARTUPINFOW inicio{};
+    inicio.cb = sizeof(inicio);
+    PROCESS_INFORMATION hijo{};
+    const BOOL creado = CreateProcessW(exe, linea.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &inicio, &hijo);
+    SetEnvironmentVariableW(L"VELKARO_SALIDA", nullptr);
+    ASSERT_TRUE(creado);
+    const DWORD espera = WaitForSingleObject(hijo.hProcess, 60000);
+    EXPECT_EQ(espera, WAIT_OBJECT_0) << "the process hangs at exit";
+    if (espera != WAIT_OBJECT_0) TerminateProcess(hijo.hProcess, 1);
+    DWORD salida = 0;
+    GetExitCodeProcess(hijo.hProcess, &salida);
+    EXPECT_EQ(salida, 7u);
+    CloseHandle(hijo.hThread);
+    CloseHandle(hijo.hProcess);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,179 @@
+#!/usr/bin/python3
+"""Reads back the files grid_export_test left in a folder, with readers
+that share nothing with the writer.
+
+Beside each file NAME.xls lies NAME.json: the grid's size, every cell's
+text, the cells that must come back as numbers and whether LibreOffice reads
+the file too. xlrd opens every workbook and every cell is compared (a number
+cell as the plain decimal text of its value); LibreOffice converts the files
+marked so to CSV, all in one start, and the CSV is compared the same way.
+Each NAME.cfb (with {"stream_size": n} in NAME.json) is a compound file whose
+stream "Workbook" must hold n bytes, byte i being i % 251; xlrd's compound
+file reader opens it.
+
+Usage: check_grid_exports.py FOLDER     exit status 0 when every file reads back
+"""
+import csv
+import decimal
+import glob
+import io
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+import xlrd
+from xlrd import compdoc
+
+PLAIN_NUMBER = re.compile(r'-?(0|[1-9][0-9]*)(\.[0-9]*[1-9])?\Z')
+MAX_REPORTS = 20
+
+
+def number_text(value):
+    """A number as plain decimal text, without exponent or trailing zeros."""
+    text = format(decimal.Decimal(repr(value)), 'f')
+    if '.' in text:
+        text = text.rstrip('0').rstrip('.')
+    return text
+
+
+class Problems:
+    def __init__(self):
+        self.lines = []
+
+    def add(self, where, text):
+        self.lines.append(f'{where}: {text}')
+
+
+def check_xls(path, expected, problems):
+    name = os.path.basename(path)
+    log = io.StringIO()
+    book = xlrd.open_workbook(path, logfile=log)
+    if 'WARNING' in log.getvalue() or 'inconsistency' in log.getvalue():
+        problems.add(name, 'xlrd warns: ' + log.getvalue().strip())
+    if book.nsheets != 1:
+        problems.add(name, f'{book.nsheets} sheets')
+        return
+    sheet = book.sheet_by_index(0)
+    rows, columns = expected['rows'], expected['columns']
+    if sheet.nrows > rows or sheet.ncols > columns:
+        problems.add(name, f'{sheet.nrows} x {sheet.ncols} cells used, the grid has {rows} x {columns}')
+    numbers = {tuple(cell) for cell in expected['number_cells']}
+    reported = 0
+    for r in range(rows):
+        for c in range(columns):
+            want = expected['cells'][r][c]
+            inside = r < sheet.nrows and c < sheet.ncols
+            kind = sheet.cell_type(r, c) if inside else xlrd.XL_CELL_EMPTY
+            value = sheet.cell_value(r, c) if inside else ''
+            if kind == xlrd.XL_CELL_NUMBER:
+                got = number_text(value)
+            elif kind in (xlrd.XL_CELL_TEXT, xlrd.XL_CELL_EMPTY):
+                got = value
+            else:
+                got = f'<cell of type {kind}>'
+            want_kind = (xlrd.XL_CELL_NUMBER if (r, c) in numbers
+                         else xlrd.XL_CELL_TEXT if want else xlrd.XL_CELL_EMPTY)
+            if (got != want or kind != want_kind) and reported < MAX_REPORTS:
+                reported += 1
+                problems.add(name, f'row {r} column {c}: {got!r} (type {kind}), expected {want!r} (type {want_kind})')
+
+
+def same_in_csv(got, want):
+    if got == want:
+        return True
+    # A spreadsheet shows a number its own way; the value must be the same.
+    if PLAIN_NUMBER.match(want):
+        try:
+            return float(got) == float(want)
+        except ValueError:
+            return False
+    return False
+
+
+def check_with_libreoffice(paths, expectations, problems):
+    office = shutil.which('libreoffice') or shutil.which('soffice')
+    if not office:
+        problems.add('LibreOffice', 'not installed (libreoffice-calc-nogui)')
+        return
+    with tempfile.TemporaryDirectory() as scratch:
+        profile = os.path.join(scratch, 'profile')
+        out = os.path.join(scratch, 'csv')
+        command = [office, f'-env:UserInstallation=file://{profile}', '--headless', '--norestore',
+                   '--convert-to', 'csv:Text - txt - csv (StarCalc):44,34,76', '--outdir', out] + paths
+        environment = dict(os.environ)
+        environment.setdefault('HOME', scratch)  # LibreOffice's start script wants one
+        result = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=400,
+                                env=environment)
+        for path in paths:
+            name = os.path.basename(path)
+            csv_path = os.path.join(out, os.path.splitext(name)[0] + '.csv')
+            if not os.path.exists(csv_path):
+                problems.add(name, f'LibreOffice made no CSV ({result.returncode}): {result.stdout} {result.stderr}')
+                continue
+            with open(csv_path, encoding='utf-8', newline='') as f:
+                lines = list(csv.reader(f))
+            expected = expectations[path]
+            reported = 0
+            if len(lines) > expected['rows']:
+                problems.add(name, f'LibreOffice reads {len(lines)} rows')
+            for r in range(expected['rows']):
+                for c in range(expected['columns']):
+                    want = expected['cells'][r][c]
+                    got = lines[r][c] if r < len(lines) and c < len(lines[r]) else ''
+                    if not same_in_csv(got, want) and reported < MAX_REPORTS:
+                        reported += 1
+                        problems.add(name, f'LibreOffice row {r} column {c}: {got!r}, expected {want!r}')
+
+
+def check_stream(path, size, problems):
+    name = os.path.basename(path)
+    with open(path, 'rb') as f:
+        data = f.read()
+    log = io.StringIO()
+    try:
+        stream = compdoc.CompDoc(data, logfile=log).get_named_stream('Workbook')
+    except Exception as error:  # the reader's own errors name what is wrong
+        problems.add(name, f'xlrd cannot read the compound file: {error}')
+        return
+    if 'WARNING' in log.getvalue() or 'inconsistency' in log.getvalue():
+        problems.add(name, 'xlrd warns: ' + log.getvalue().strip())
+    want = (bytes(range(251)) * (size // 251 + 1))[:size]
+    if stream is None or bytes(stream) != want:
+        problems.add(name, 'the stream does not hold the bytes written')
+
+
+def main():
+    folder = sys.argv[1]
+    problems = Problems()
+    checked = 0
+    libreoffice = []
+    expectations = {}
+    for spec in sorted(glob.glob(os.path.join(folder, '*.json'))):
+        with open(spec, encoding='utf-8') as f:
+            expected = json.load(f)
+        stem = spec[:-len('.json')]
+        if 'stream_size' in expected:
+            check_stream(stem + '.cfb', expected['stream_size'], problems)
+        else:
+            path = stem + '.xls'
+            check_xls(path, expected, problems)
+            if expected['libreoffice']:
+                libreoffice.append(path)
+                expectations[path] = expected
+        checked += 1
+    if libreoffice:
+        check_with_libreoffice(libreoffice, expectations, problems)
+    if checked == 0:
+        problems.add(folder, 'no files to check')
+    for line in problems.lines:
+        print(line)
+    print(f'{checked} files checked, {len(libreoffice)} also with LibreOffice, {len(problems.lines)} problems')
+    return 1 if problems.lines else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())

@@ -1,0 +1,33 @@
+#include "workbench/CamaraFoto.h"
+
+#include "rtl/Files.h"
+#include "ui/Dialogs.h"
+#include "workbench/CargaCamara.h"
+#include "workbench/FicherosFoto.h"
+
+namespace {
+
+TCamara defaultCamara;
+TCamara* currentCamara = &defaultCamara;
+
+}  // namespace
+
+void TCamara::Muestra(const UnicodeString& fichero, HMODULE& libreria) { ActivaCamara(fichero, libreria); }
+
+TCamara* SetCamara(TCamara* camara) {
+  TCamara* previous = currentCamara;
+  currentCamara = camara ? camara : &defaultCamara;
+  return previous == &defaultCamara ? nullptr : previous;
+}
+
+TCamara& Camara() { return *currentCamara; }
+
+UnicodeString TomaFotoNueva(HMODULE& libreria) {
+  const UnicodeString scratch = DaNombreFicheroImagen();
+  if (FileExists(scratch) && !DeleteFileW(scratch.c_str()) && FileExists(scratch)) {
+    ShowMessage(L"No puedo borrar la imagen anterior \"" + scratch + L"\": no se toma la foto");
+    return {};
+  }
+  Camara().Muestra(scratch, libreria);
+  return FileExists(scratch) ? scratch : UnicodeString();
+}
