@@ -21,22 +21,12 @@
 #include "data/UniQuery.h"
 #include "data/UniTable.h"
 #include "rtl/Files.h"
+#include "Stopwatch.h"
 
 namespace {
 
 constexpr int kSelections = 1000;
 constexpr int kItemColumns = 304;  // the element table holds 12 + 304 columns
-
-double Seconds() {
-  static LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER now;
-  QueryPerformanceCounter(&now);
-  return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 const char* ItemType(int i) {
   static const char* types[] = {"REAL", "TEXT", "TEXT", "BLOB", "TEXT"};

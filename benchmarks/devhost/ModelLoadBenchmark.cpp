@@ -14,7 +14,6 @@
 #include <psapi.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <malloc.h>
@@ -24,6 +23,7 @@
 
 #include "ScratchFolder.h"
 #include "devhost/model/IfcImport.h"
+#include "Stopwatch.h"
 
 namespace {
 
@@ -56,12 +56,6 @@ void operator delete(void* p, std::size_t) noexcept { Release(p); }
 void operator delete[](void* p, std::size_t) noexcept { Release(p); }
 
 namespace {
-
-double Seconds() {
-  using Clock = std::chrono::steady_clock;
-  static const Clock::time_point start = Clock::now();
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 std::size_t PeakWorkingSet() {
   PROCESS_MEMORY_COUNTERS counters{};

@@ -25,6 +25,7 @@
 #include "ScratchFolder.h"
 #include "devhost/HostWindow.h"
 #include "devhost/model/HostModel.h"
+#include "Stopwatch.h"
 
 namespace {
 
@@ -73,12 +74,6 @@ Share SelectRow(HWND host, HWND list, int row) {
   PumpUntilIdle(host);
   current.Total = Milliseconds() - start;
   return current;
-}
-
-double Median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 double Worst(const std::vector<double>& values) {

@@ -28,6 +28,7 @@
 #include "rtl/Streams.h"
 #include "ui/FNCGrid.h"
 #include "workbench/Rutinas_FNC.h"
+#include "Stopwatch.h"
 
 // ---- Heap accounting: every C++ allocation of the program goes through here.
 namespace {
@@ -73,22 +74,6 @@ namespace {
 constexpr int kRows = 65536;
 constexpr int kColumns = 10;
 constexpr int kRuns = 9;
-
-double Seconds() {
-  static const LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER now;
-  QueryPerformanceCounter(&now);
-  return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
 
 const wchar_t* const kTitles[kColumns] = {L"Número",  L"Elemento", L"Longitud (m)", L"GUID",        L"Material",
                                           L"Código",  L"Fisura",   L"Desnivel",     L"Fecha texto", L"Notas"};

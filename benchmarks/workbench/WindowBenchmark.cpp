@@ -33,21 +33,11 @@
 #include "rtl/StringList.h"
 #include "ui/ComboBox.h"
 #include "workbench/VelkaroPrincipal.h"
+#include "Stopwatch.h"
 
 namespace {
 
 constexpr int kSelections = 1000;
-
-double Seconds() {
-  static const LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER now;
-  QueryPerformanceCounter(&now);
-  return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 // Every box answered "OK" and counted: none may wait for a user.
 class QuietSeam : public TModalSeam {
