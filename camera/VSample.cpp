@@ -49,9 +49,9 @@ HRESULT TVideoSample::CreateGraphObjects(bool ForceRGB, int WhichMethodToCallbac
 
   if (!SGrabberCB) {
     SGrabberCB = TSampleGrabberCB::Create();
-    _SGrabberCB = ComPtr<TSampleGrabberCBInt>(SGrabberCB.Get());
+    SGrabberCBInt = ComPtr<TSampleGrabberCBInt>(SGrabberCB.Get());
   }
-  pISampleGrabber->SetCallback(_SGrabberCB.Get(), WhichMethodToCallback);
+  pISampleGrabber->SetCallback(SGrabberCBInt.Get(), WhichMethodToCallback);
 
   hr = CoCreateInstance(CLSID_CaptureGraphBuilder2, nullptr, CLSCTX_INPROC,
                         IID_PPV_ARGS(&pICapGraphBuild2));

@@ -145,7 +145,7 @@ class TVideoSample {
   ComPtr<ISampleGrabber> pISampleGrabber;
   ComPtr<IBaseFilter> pIBFVideoSource;
   ComPtr<TSampleGrabberCB> SGrabberCB;     // the callback object
-  ComPtr<TSampleGrabberCBInt> _SGrabberCB;  // its interface, given to the grabber
+  ComPtr<TSampleGrabberCBInt> SGrabberCBInt;  // its interface, given to the grabber (_SGrabberCB, a name C++ reserves)
   bool fVisible = false;
   TVideoSampleCallBack CallBack;
   std::vector<TFormatInfo> FormatArr;
