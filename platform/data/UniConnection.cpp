@@ -127,7 +127,7 @@ TFieldValue TPreparedStatement::Column(int index) const {
 
 // --- TUniConnection -------------------------------------------------------
 
-TUniConnection::TUniConnection() { SpecificOptions.Add(L"SQLite.Direct=True"); }
+TUniConnection::TUniConnection() = default;
 
 TUniConnection::~TUniConnection() {
   Disconnect();

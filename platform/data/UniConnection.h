@@ -56,8 +56,8 @@ class TUniConnection {
 
   // Only "SQLite" is known; the engine runs in-process (SQLite.Direct).
   UnicodeString ProviderName = L"SQLite";
-  // "Name=Value" lines. Read at Connect: "SQLite.Direct" (accepted, always
-  // in-process) and "SQLite.ForceCreateDatabase=True" (create a missing
+  // "Name=Value" lines. Read at Connect: "SQLite.Direct" (its owner's
+  // setting; the engine is always in-process) and "SQLite.ForceCreateDatabase=True" (create a missing
   // file; without it a missing file is an error).
   TStringList SpecificOptions;
   bool LoginPrompt = false;
