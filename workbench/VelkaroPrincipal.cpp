@@ -32,8 +32,6 @@ TVelkaroPrincipalFormulario::TVelkaroPrincipalFormulario(void* plugin, TComponen
   teclas_ = std::make_unique<TDialogKeys>(*this);
 }
 
-// Pending edits of the element and its detail rows are posted first, so
-// that closing the host loses nothing the inspector typed.
 TVelkaroPrincipalFormulario::~TVelkaroPrincipalFormulario() = default;
 
 void TVelkaroPrincipalFormulario::CreateParams(TCreateParams& params) {
@@ -72,8 +70,9 @@ void TVelkaroPrincipalFormulario::FormCloseQuery(TObject*, bool& canClose) {
   Hide();
 }
 
+// Pending edits of the element and its detail rows are posted first, so
+// that closing the host loses nothing the inspector typed.
 void TVelkaroPrincipalFormulario::FormDestroy(TObject*) {
-  // What the inspector typed into the element or a detail row is kept.
   PostaCadaUna();
   FotoPaneles.reset();
   NombresColumnas.reset();
