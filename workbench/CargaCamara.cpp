@@ -6,6 +6,7 @@
 
 #include "rtl/Exceptions.h"
 #include "rtl/Files.h"
+#include "rtl/ScratchFile.h"
 #include "rtl/Streams.h"
 #include "ui/Dialogs.h"
 
@@ -96,22 +97,9 @@ UnicodeString RutaCompleta(const UnicodeString& path) {
 
 void PasaRecursoAFichero(const UnicodeString& FileName, const UnicodeString& ResourceName) {
   TResourceStream resource(EsteModulo(), ResourceName, RT_RCDATA);
-  UnicodeString folder = ExtractFilePath(FileName);
-  if (folder.empty()) folder = L".";
-  wchar_t scratch[MAX_PATH] = {};
-  if (!GetTempFileNameW(folder.c_str(), L"vis", 0, scratch))
-    throw EFCreateError(L"Cannot create a file in \"" + folder + L"\". " + SysErrorMessage(GetLastError()));
-  try {
-    {
-      TFileStream file(scratch, fmCreate);
-      file.CopyFrom(resource, 0, 1 << 20);
-    }
-    if (!MoveFileExW(scratch, FileName.c_str(), MOVEFILE_REPLACE_EXISTING))
-      throw EFCreateError(L"Cannot create file \"" + FileName + L"\". " + SysErrorMessage(GetLastError()));
-  } catch (...) {
-    DeleteFileW(scratch);
-    throw;
-  }
+  TScratchFile file(FileName);
+  file.Stream().CopyFrom(resource, 0, 1 << 20);
+  file.Commit();
 }
 
 bool RutaAnsiExacta(const UnicodeString& ruta, AnsiString& estrecha) {
