@@ -86,11 +86,8 @@ HMODULE CargaVerificada(const UnicodeString& path) {
 }
 
 UnicodeString RutaCompleta(const UnicodeString& path) {
-  const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-  if (size == 0) return path;
-  std::vector<wchar_t> full(size);
-  const DWORD length = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
-  return length == 0 || length >= size ? path : UnicodeString(full.data(), length);
+  const UnicodeString full = ExpandFileName(path);
+  return full.empty() ? path : full;
 }
 
 }  // namespace

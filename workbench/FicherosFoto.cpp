@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <cwctype>
-#include <vector>
 
 #include "rtl/Exceptions.h"
 #include "rtl/Files.h"
@@ -79,14 +78,9 @@ UnicodeString DaNombreImagen(const UnicodeString& sub, std::int32_t apartado, st
 }
 
 bool DentroDeCarpetaDatos(const UnicodeString& path) {
-  if (path.empty()) return false;
-  const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-  if (size == 0) return false;
-  std::vector<wchar_t> full(size);
-  const DWORD length = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
-  if (length == 0 || length >= size) return false;
+  const UnicodeString full = ExpandFileName(path);
   const size_t prefix = wcslen(kDataFolder);
-  return length > prefix && _wcsnicmp(full.data(), kDataFolder, prefix) == 0;
+  return full.size() > prefix && _wcsnicmp(full.c_str(), kDataFolder, prefix) == 0;
 }
 
 UnicodeString DaNombreFicheroImagen() { return TPath::GetTempPath() + L"a.bmp"; }

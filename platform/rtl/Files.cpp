@@ -25,6 +25,17 @@ UnicodeString ChangeFileExt(const UnicodeString& path, const UnicodeString& exte
 
 UnicodeString ExtractFilePath(const UnicodeString& path) { return path.substr(0, FileNameStart(path)); }
 
+UnicodeString ExpandFileName(const UnicodeString& path) {
+  if (path.empty()) return {};
+  const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return {};
+  UnicodeString full(size, L'\0');
+  const DWORD length = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+  if (length == 0 || length >= size) return {};
+  full.resize(length);
+  return full;
+}
+
 UnicodeString TPath::GetTempPath() {
   wchar_t buffer[MAX_PATH + 1];
   const DWORD size = ::GetTempPathW(MAX_PATH + 1, buffer);

@@ -16,6 +16,10 @@ UnicodeString ChangeFileExt(const UnicodeString& path, const UnicodeString& exte
 // The folder part of path, with its final backslash ("" when none).
 UnicodeString ExtractFilePath(const UnicodeString& path);
 
+// path made full and normalised ("." and ".." resolved, against the
+// current folder when relative); "" when the system cannot make it full.
+UnicodeString ExpandFileName(const UnicodeString& path);
+
 struct TPath {
   // The system's temporary folder, with its final backslash.
   static UnicodeString GetTempPath();
