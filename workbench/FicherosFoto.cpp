@@ -54,17 +54,24 @@ UnicodeString MotivoNombreNoValido(const UnicodeString& sub) {
   return {};
 }
 
+namespace {
+
+UnicodeString TextoNombreNoValido(const UnicodeString& sub, const UnicodeString& motivo) {
+  return L"El GUID \"" + sub + L"\" no sirve como nombre de carpeta (" + motivo + L")";
+}
+
+}  // namespace
+
 bool CompruebaNombreCarpeta(const UnicodeString& sub) {
   const UnicodeString motivo = MotivoNombreNoValido(sub);
   if (motivo.empty()) return true;
-  ShowMessage(L"El GUID \"" + sub + L"\" no sirve como nombre de carpeta (" + motivo + L"): no se guarda la foto");
+  ShowMessage(TextoNombreNoValido(sub, motivo) + L": no se guarda la foto");
   return false;
 }
 
 UnicodeString DaBase(const UnicodeString& sub) {
   const UnicodeString motivo = MotivoNombreNoValido(sub);
-  if (!motivo.empty())
-    throw Exception(L"El GUID \"" + sub + L"\" no sirve como nombre de carpeta (" + motivo + L")");
+  if (!motivo.empty()) throw Exception(TextoNombreNoValido(sub, motivo));
   const UnicodeString folder = kDataFolder + sub;
   // Each level in turn; existing folders are fine.
   for (size_t at = folder.find(L'\\', 3); at != UnicodeString::npos; at = folder.find(L'\\', at + 1))
