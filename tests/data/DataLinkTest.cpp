@@ -45,14 +45,17 @@ struct RecordingControl {
   UnicodeString typed;
 };
 
+// Two rows: 1 "uno", 2 "dos".
+void FillTwoRows(TVirtualTable& table) {
+  table.AddFieldDef(L"Id", ftInteger);
+  table.AddFieldDef(L"Texto", ftString, 40);
+  table.AppendRecord({std::int64_t{1}, UnicodeString(L"uno")});
+  table.AppendRecord({std::int64_t{2}, UnicodeString(L"dos")});
+}
+
 class DataLinkTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    table.AddFieldDef(L"Id", ftInteger);
-    table.AddFieldDef(L"Texto", ftString, 40);
-    table.AppendRecord({std::int64_t{1}, UnicodeString(L"uno")});
-    table.AppendRecord({std::int64_t{2}, UnicodeString(L"dos")});
-  }
+  void SetUp() override { FillTwoRows(table); }
   TVirtualTable table;
   TDataSource source{&table};
 };
@@ -125,6 +128,52 @@ TEST_F(DataLinkTest, CancelDropsPendingTextAndShowsTheStoredValue) {
   table.Edit();
   table.Post();
   EXPECT_EQ(table.FieldByName(L"Texto").AsString(), L"uno");
+}
+
+// Every way back from edit or insert state to browsing: the controls hear
+// the state change (when there was one) before the change of the records,
+// AfterDelete comes after both, and Delete while inserting is a Cancel.
+TEST(LeavingTheEditState, ControlsHearTheStateThenTheRecords) {
+  using Action = void (*)(TDataSet&);
+  const Action none = [](TDataSet&) {};
+  struct Case {
+    const char* name;
+    Action enter;
+    Action leave;
+    const char* heard;
+    int records;
+    const wchar_t* shown;
+  };
+  const Case cases[] = {
+      {"post an edit", [](TDataSet& t) { t.Edit(); }, [](TDataSet& t) { t.Post(); }, "browsing data ", 2, L"uno"},
+      {"cancel an edit", [](TDataSet& t) { t.Edit(); }, [](TDataSet& t) { t.Cancel(); }, "browsing data ", 2,
+       L"uno"},
+      {"post an append", [](TDataSet& t) { t.Append(); }, [](TDataSet& t) { t.Post(); }, "browsing data ", 3, L""},
+      {"cancel an insert", [](TDataSet& t) { t.Insert(); }, [](TDataSet& t) { t.Cancel(); }, "browsing data ", 2,
+       L"uno"},
+      {"delete while browsing", none, [](TDataSet& t) { t.Delete(); }, "data after-delete ", 1, L"dos"},
+      {"delete while editing", [](TDataSet& t) { t.Edit(); }, [](TDataSet& t) { t.Delete(); },
+       "browsing data after-delete ", 1, L"dos"},
+      {"delete while inserting", [](TDataSet& t) { t.Insert(); }, [](TDataSet& t) { t.Delete(); },
+       "browsing data ", 2, L"uno"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TVirtualTable table;
+    FillTwoRows(table);
+    TDataSource source(&table);
+    RecordingControl control(&source, L"Texto");
+    table.AfterDelete = [&control](TDataSet*) { control.log += "after-delete "; };
+    table.Open();
+    c.enter(table);
+    control.log.clear();
+    c.leave(table);
+    EXPECT_EQ(control.log, c.heard);
+    EXPECT_EQ(table.State(), dsBrowse);
+    EXPECT_FALSE(table.Modified());
+    EXPECT_EQ(table.RecordCount(), c.records);
+    EXPECT_EQ(control.shown, c.shown);
+  }
 }
 
 TEST_F(DataLinkTest, EditingNeedsAutoEditAWritableLinkAndAnEnabledSource) {

@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "ScratchDatabase.h"
 #include "data/DataErrors.h"
 #include "data/UniConnection.h"
 #include "data/UniTable.h"
+#include "data/VirtualTable.h"
 
 namespace {
 
@@ -193,6 +196,106 @@ TEST_F(FieldTypingTest, IgnoringErrorsReadsBadValuesAsEmpty) {
   table.DataTypeMap.AddFieldNameRule(L"Longitud_Fisuracion", ftFloat, 0, true);
   table.Open();
   EXPECT_EQ(Field(L"Longitud_Fisuracion").AsFloat(), 0.0);
+}
+
+// One field of a type holding one stored value, open on its row.
+struct OneValue {
+  OneValue(TFieldType type, const TFieldValue& stored) {
+    table.AddFieldDef(L"Valor", type, type == ftString ? 20 : 0);
+    table.AppendRecord({stored});
+    table.Open();
+  }
+  TField& Field() { return table.Fields(0); }
+  TVirtualTable table;
+};
+
+// Reading is lenient with text: a whole number may be written as a real, a
+// date as a day count; blank text reads as nothing.
+TEST(FieldValues, ReadInTheAskedForm) {
+  using Reader = double (*)(const TField&);
+  const Reader integer = [](const TField& f) { return static_cast<double>(f.AsLargeInt()); };
+  const Reader real = [](const TField& f) { return f.AsFloat(); };
+  const Reader date = [](const TField& f) { return f.AsDateTime(); };
+  const Reader boolean = [](const TField& f) { return f.AsBoolean() ? 1.0 : 0.0; };
+  struct Case {
+    const char* name;
+    TFieldType type;
+    TFieldValue stored;
+    Reader read;
+    std::optional<double> expected;  // none: refused
+  };
+  const Case cases[] = {
+      {"a real's text, rounded", ftInteger, UnicodeString(L"12.5"), integer, 13},
+      {"blank text", ftInteger, UnicodeString(L"  "), integer, 0},
+      {"a real beyond 64 bits", ftLargeint, 1e19, integer, std::nullopt},
+      {"bytes as a number", ftInteger, TBytes{1}, integer, std::nullopt},
+      {"a day count's text", ftDate, UnicodeString(L"45000.5"), date, 45000.5},
+      {"a whole number as a date", ftDateTime, std::int64_t{45000}, date, 45000},
+      {"ISO text on a date field", ftDate, UnicodeString(L"2024-05-17"), real, EncodeDate(2024, 5, 17)},
+      {"ISO text on a text field", ftMemo, UnicodeString(L"2024-05-17"), real, std::nullopt},
+      {"TRUE with blanks", ftBoolean, UnicodeString(L" TRUE "), boolean, 1},
+      {"False", ftBoolean, UnicodeString(L"False"), boolean, 0},
+      {"a whole number but zero", ftBoolean, std::int64_t{2}, boolean, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OneValue one(c.type, c.stored);
+    if (c.expected)
+      EXPECT_EQ(c.read(one.Field()), *c.expected);
+    else
+      EXPECT_THROW(c.read(one.Field()), EDatabaseError);
+  }
+  EXPECT_EQ(OneValue(ftDateTime, std::int64_t{45000}).Field().AsString(), L"2023-03-15 00:00:00");
+  EXPECT_EQ(OneValue(ftMemo, 0.1 + 0.2).Field().AsString(), L"0.30000000000000004");
+  EXPECT_EQ(OneValue(ftBlob, TBytes{0xC3, 0xA9}).Field().AsString(), L"\u00e9");
+}
+
+// Writing converts to the field's stored form and takes only each type's
+// own text: what a field keeps, or refuses with an error.
+TEST(FieldValues, WrittenInTheFieldsForm) {
+  struct Case {
+    const char* name;
+    TFieldType type;
+    TFieldValue set;
+    std::optional<TFieldValue> stored;  // none: refused
+  };
+  const Case cases[] = {
+      {"a real, rounded", ftInteger, 2.5, std::int64_t{3}},
+      {"a real's text", ftInteger, UnicodeString(L"1.5"), std::nullopt},
+      {"bytes as a number", ftInteger, TBytes{1}, std::nullopt},
+      {"a whole number as a truth", ftBoolean, std::int64_t{5}, std::int64_t{1}},
+      {"True with blanks", ftBoolean, UnicodeString(L" True "), std::int64_t{1}},
+      {"a zero's text", ftBoolean, UnicodeString(L"0"), std::int64_t{0}},
+      {"blank text as a truth", ftBoolean, UnicodeString(L""), TFieldValue{}},
+      {"yes", ftBoolean, UnicodeString(L"yes"), std::nullopt},
+      {"a whole number as a real", ftFloat, std::int64_t{3}, 3.0},
+      {"a moment on a date field", ftDate, 45000.75, UnicodeString(L"2023-03-15")},
+      {"a day count's text on a date field", ftDate, UnicodeString(L"45000"), std::nullopt},
+      {"a whole number as text", ftString, std::int64_t{42}, UnicodeString(L"42")},
+      {"a real as text", ftString, 0.5, UnicodeString(L"0.5")},
+      {"blank text as text", ftString, UnicodeString(L""), UnicodeString(L"")},
+      {"text as bytes", ftBlob, UnicodeString(L"\u00e9"), TBytes{0xC3, 0xA9}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OneValue one(c.type, TFieldValue{});
+    one.table.Edit();
+    if (c.stored) {
+      one.Field().SetValue(c.set);
+      EXPECT_TRUE(one.Field().Value() == *c.stored);
+    } else {
+      EXPECT_THROW(one.Field().SetValue(c.set), EDatabaseError);
+      EXPECT_TRUE(one.Field().IsNull());
+    }
+  }
+  OneValue one(ftFloat, TFieldValue{});
+  one.table.Edit();
+  try {
+    one.Field().SetAsString(L"tres");
+    FAIL() << "no error";
+  } catch (const EDatabaseError& error) {
+    EXPECT_EQ(error.Message(), L"'tres' is not a valid floating point value for field 'Valor'");
+  }
 }
 
 TEST_F(FieldTypingTest, FieldObjectsStayWhileTheLayoutStays) {
