@@ -30,7 +30,7 @@ class TBlobStream : public TStream {
   TBlobStream(TDataSet& dataSet, TField& field, TBlobStreamMode mode)
       : dataSet_(dataSet), field_(field), writing_(mode != bmRead) {
     if (writing_) {
-      if (dataSet.state_ != dsEdit && dataSet.state_ != dsInsert)
+      if (!dataSet.Editing())
         throw EDatabaseError(L"Dataset not in edit or insert mode: cannot write field '" +
                              field.FieldName() + L"'");
       if (field.ReadOnly()) throw EDatabaseError(L"Field '" + field.FieldName() + L"' cannot be modified");
@@ -80,8 +80,7 @@ class TBlobStream : public TStream {
 
  private:
   bool Editing() const {
-    return (dataSet_.state_ == dsEdit || dataSet_.state_ == dsInsert) &&
-           field_.Index() < static_cast<int>(dataSet_.editBuffer_.Values.size());
+    return dataSet_.Editing() && field_.Index() < static_cast<int>(dataSet_.editBuffer_.Values.size());
   }
   // The field's value in the edit buffer; refused once the record was
   // posted or cancelled under the stream.
@@ -172,10 +171,7 @@ void TDataSet::Close() {
   if (!Active()) return;
   state_ = dsInactive;
   records_.clear();
-  editBuffer_ = {};
-  changed_.clear();
-  modified_ = false;
-  insertedAt_ = -1;
+  DropEditBuffer();
   current_ = -1;
   bof_ = eof_ = true;
   InternalClose();
@@ -248,13 +244,17 @@ void TDataSet::SetRecNo(int recNo) {
 }
 
 void TDataSet::CheckBrowseMode() {
-  if (state_ == dsEdit || state_ == dsInsert) Post();
+  if (Editing()) Post();
+}
+
+void TDataSet::CheckCanModify() const {
+  if (!CanModify()) throw EDatabaseError(L"Cannot modify a read-only dataset");
 }
 
 void TDataSet::Edit() {
   CheckActive();
-  if (state_ == dsEdit || state_ == dsInsert) return;
-  if (!CanModify()) throw EDatabaseError(L"Cannot modify a read-only dataset");
+  if (Editing()) return;
+  CheckCanModify();
   if (records_.empty()) {
     Insert();
     return;
@@ -270,7 +270,7 @@ void TDataSet::InitNewRecord(TRecordBuffer&, std::vector<bool>&) {}
 
 void TDataSet::BeginInsert(bool append) {
   CheckActive();
-  if (!CanModify()) throw EDatabaseError(L"Cannot modify a read-only dataset");
+  CheckCanModify();
   CheckBrowseMode();
   if (BeforeInsert) BeforeInsert(this);
   TRecordBuffer record;
@@ -297,37 +297,25 @@ void TDataSet::UpdateRecordFromControls() { DataEvent(deUpdateRecord); }
 
 void TDataSet::Post() {
   CheckActive();
-  if (state_ != dsEdit && state_ != dsInsert) throw EDatabaseError(L"Dataset not in edit or insert mode");
+  if (!Editing()) throw EDatabaseError(L"Dataset not in edit or insert mode");
   UpdateRecordFromControls();
   const bool inserting = state_ == dsInsert;
   // Written from a copy: a failure leaves the edit buffer as the user left it.
   TRecordBuffer written = editBuffer_;
   InternalPost(written, inserting, changed_);
   records_[current_] = std::move(written);
-  editBuffer_ = {};
-  changed_.clear();
-  modified_ = false;
-  insertedAt_ = -1;
-  state_ = dsBrowse;
-  DataEvent(deUpdateState);
-  DataEvent(deDataSetChange);
+  ReturnToBrowse();
 }
 
 void TDataSet::Cancel() {
-  if (state_ != dsEdit && state_ != dsInsert) return;
+  if (!Editing()) return;
   if (state_ == dsInsert) {
     records_.erase(records_.begin() + insertedAt_);
     current_ = std::min(insertedAt_, static_cast<int>(records_.size()) - 1);
     eof_ = records_.empty();
     bof_ = records_.empty();
   }
-  editBuffer_ = {};
-  changed_.clear();
-  modified_ = false;
-  insertedAt_ = -1;
-  state_ = dsBrowse;
-  DataEvent(deUpdateState);
-  DataEvent(deDataSetChange);
+  ReturnToBrowse();
 }
 
 void TDataSet::Delete() {
@@ -337,20 +325,29 @@ void TDataSet::Delete() {
     return;
   }
   if (records_.empty()) throw EDatabaseError(L"Cannot perform this operation on an empty dataset");
-  if (!CanModify()) throw EDatabaseError(L"Cannot modify a read-only dataset");
+  CheckCanModify();
   InternalDelete(records_[current_]);
-  const bool wasEditing = state_ == dsEdit;
-  editBuffer_ = {};
-  changed_.clear();
-  modified_ = false;
-  state_ = dsBrowse;
   records_.erase(records_.begin() + current_);
   current_ = std::min(current_, static_cast<int>(records_.size()) - 1);
   bof_ = records_.empty();
   eof_ = records_.empty();
+  ReturnToBrowse();
+  if (AfterDelete) AfterDelete(this);
+}
+
+void TDataSet::DropEditBuffer() {
+  editBuffer_ = {};
+  changed_.clear();
+  modified_ = false;
+  insertedAt_ = -1;
+}
+
+void TDataSet::ReturnToBrowse() {
+  const bool wasEditing = Editing();
+  DropEditBuffer();
+  state_ = dsBrowse;
   if (wasEditing) DataEvent(deUpdateState);
   DataEvent(deDataSetChange);
-  if (AfterDelete) AfterDelete(this);
 }
 
 void TDataSet::Refresh() {
@@ -397,7 +394,7 @@ TField& TDataSet::FieldByName(const UnicodeString& name) const {
 
 void TDataSet::SetFieldValue(TField& field, TFieldValue value) {
   CheckActive();
-  if (state_ != dsEdit && state_ != dsInsert)
+  if (!Editing())
     throw EDatabaseError(L"Dataset not in edit or insert mode: cannot set field '" + field.FieldName() + L"'");
   if (field.ReadOnly()) throw EDatabaseError(L"Field '" + field.FieldName() + L"' cannot be modified");
   editBuffer_.Values[field.Index()] = std::move(value);
@@ -417,18 +414,18 @@ void TDataSet::DisableControls() { ++disableCount_; }
 
 void TDataSet::EnableControls() {
   if (disableCount_ == 0) return;
-  if (--disableCount_ == 0 && pendingWhileDisabled_ != deUpdateRecord) {
+  if (--disableCount_ == 0 && pendingWhileDisabled_) {
     // Opening or closing outweighs a layout change, which outweighs the rest.
-    const TDataEvent pending = pendingWhileDisabled_;
-    pendingWhileDisabled_ = deUpdateRecord;
+    const TDataEvent pending = *pendingWhileDisabled_;
+    pendingWhileDisabled_.reset();
     DataEvent(pending == deActiveChange || pending == deLayoutChange ? pending : deDataSetChange);
   }
 }
 
 void TDataSet::DataEvent(TDataEvent event, TField* field) {
   if (disableCount_ > 0 && event != deUpdateRecord) {
-    if (event == deActiveChange || pendingWhileDisabled_ == deUpdateRecord ||
-        (event == deLayoutChange && pendingWhileDisabled_ != deActiveChange))
+    if (event == deActiveChange || !pendingWhileDisabled_ ||
+        (event == deLayoutChange && *pendingWhileDisabled_ != deActiveChange))
       pendingWhileDisabled_ = event;
     return;
   }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -174,6 +175,14 @@ class TDataSet {
   void MoveTo(int index);  // 0-based, clamped, with scroll notification
   void BeginInsert(bool append);
   void UpdateRecordFromControls();
+  bool Editing() const { return state_ == dsEdit || state_ == dsInsert; }
+  void CheckCanModify() const;
+  // Drops the record being edited or inserted and its marks.
+  void DropEditBuffer();
+  // Leaves edit or insert state for browse (the record buffers already
+  // settled by the caller): drops the edit buffer, then tells the sources
+  // of the state change (when there was one) and that the records changed.
+  void ReturnToBrowse();
 
   TDataSetState state_ = dsInactive;
   std::vector<std::unique_ptr<TField>> fields_;
@@ -189,8 +198,7 @@ class TDataSet {
   int insertedAt_ = -1;  // index of the placeholder record in insert state
   unsigned layoutVersion_ = 0;
   int disableCount_ = 0;
-  // The weightiest event held back while controls are disabled
-  // (deUpdateRecord: none).
-  TDataEvent pendingWhileDisabled_ = deUpdateRecord;
+  // The weightiest event held back while controls are disabled.
+  std::optional<TDataEvent> pendingWhileDisabled_;
   std::vector<TDataSource*> sources_;
 };
