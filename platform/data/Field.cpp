@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cwchar>
 #include <limits>
+#include <optional>
 
 #include "data/DataErrors.h"
 #include "data/DataSet.h"
@@ -63,6 +64,99 @@ UnicodeString BytesText(const TBytes& bytes) {
 
 bool IsDateType(TFieldType type) { return type == ftDate || type == ftDateTime; }
 
+bool IsBlankText(const TFieldValue& value) {
+  const auto* text = std::get_if<UnicodeString>(&value);
+  return text && Trimmed(*text).empty();
+}
+
+// "true" or "false" in any case, blanks around allowed.
+std::optional<bool> BooleanText(const UnicodeString& text) {
+  const UnicodeString lower = LowerCase(Trimmed(text));
+  if (lower == L"true") return true;
+  if (lower == L"false") return false;
+  return std::nullopt;
+}
+
+// A value as a field of the type shows it: integers in decimal, reals in
+// their shortest form, dates (on date fields) in the field's ISO form,
+// bytes as UTF-8 text; "" for null.
+UnicodeString TextOf(const TFieldValue& value, TFieldType type) {
+  switch (value.index()) {
+    case 1: {
+      const std::int64_t number = std::get<std::int64_t>(value);
+      if (IsDateType(type)) return type == ftDate ? DateToIsoText(number) : DateTimeToIsoText(number);
+      return std::to_wstring(number);
+    }
+    case 2: {
+      const double number = std::get<double>(value);
+      if (IsDateType(type)) return type == ftDate ? DateToIsoText(number) : DateTimeToIsoText(number);
+      return RealText(number);
+    }
+    case 3: {
+      const UnicodeString& text = std::get<UnicodeString>(value);
+      // A date stored in the other ISO form reads in this field's form.
+      TDateTime date = 0;
+      if (IsDateType(type) && TryIsoTextToDateTime(text, date))
+        return type == ftDate ? DateToIsoText(date) : DateTimeToIsoText(date);
+      return text;
+    }
+    case 4: return BytesText(std::get<TBytes>(value));
+    default: break;
+  }
+  return {};
+}
+
+// How a value that does not convert is named in the error.
+UnicodeString ShownInError(const TFieldValue& value) {
+  if (const auto* r = std::get_if<double>(&value)) return RealText(*r);
+  if (const auto* text = std::get_if<UnicodeString>(&value)) return *text;
+  if (const auto* n = std::get_if<std::int64_t>(&value)) return std::to_wstring(*n);
+  return L"(blob)";
+}
+
+std::optional<std::int64_t> RoundedReal(double real) {
+  if (std::fabs(real) < 9.2e18) return std::llround(real);
+  return std::nullopt;
+}
+
+// The conversions of one value that is not null, nullopt when it does not
+// convert. A lenient read also takes a real's text for a whole number and
+// a day count's text for a date; dateText takes a date's ISO text for a
+// real (its day count).
+std::optional<std::int64_t> ToInteger(const TFieldValue& value, bool lenient) {
+  if (const auto* n = std::get_if<std::int64_t>(&value)) return *n;
+  if (const auto* r = std::get_if<double>(&value)) return RoundedReal(*r);
+  if (const auto* text = std::get_if<UnicodeString>(&value)) {
+    std::int64_t number = 0;
+    double real = 0;
+    if (ParseInteger(*text, number)) return number;
+    if (lenient && ParseReal(*text, real)) return RoundedReal(real);
+  }
+  return std::nullopt;
+}
+
+std::optional<double> ToReal(const TFieldValue& value, bool dateText) {
+  if (const auto* n = std::get_if<std::int64_t>(&value)) return static_cast<double>(*n);
+  if (const auto* r = std::get_if<double>(&value)) return *r;
+  if (const auto* text = std::get_if<UnicodeString>(&value)) {
+    double number = 0;
+    if (ParseReal(*text, number)) return number;
+    if (dateText && TryIsoTextToDateTime(*text, number)) return number;
+  }
+  return std::nullopt;
+}
+
+std::optional<TDateTime> ToDateTime(const TFieldValue& value, bool lenient) {
+  if (const auto* n = std::get_if<std::int64_t>(&value)) return static_cast<double>(*n);
+  if (const auto* r = std::get_if<double>(&value)) return *r;
+  if (const auto* text = std::get_if<UnicodeString>(&value)) {
+    TDateTime date = 0;
+    if (TryIsoTextToDateTime(*text, date)) return date;
+    if (lenient && ParseReal(*text, date)) return date;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 TField::TField(TDataSet& dataSet, int index, UnicodeString name, TFieldType type, int size,
@@ -89,58 +183,32 @@ void TField::ConversionError(const UnicodeString& text, const wchar_t* target) c
                        L"'");
 }
 
-UnicodeString TField::AsString() const {
-  const TFieldValue& value = Value();
-  switch (value.index()) {
-    case 1: {
-      const std::int64_t number = std::get<std::int64_t>(value);
-      if (IsDateType(type_)) return type_ == ftDate ? DateToIsoText(number) : DateTimeToIsoText(number);
-      return std::to_wstring(number);
-    }
-    case 2: {
-      const double number = std::get<double>(value);
-      if (IsDateType(type_)) return type_ == ftDate ? DateToIsoText(number) : DateTimeToIsoText(number);
-      return RealText(number);
-    }
-    case 3: {
-      const UnicodeString& text = std::get<UnicodeString>(value);
-      // A date stored in the other ISO form reads in this field's form.
-      TDateTime date = 0;
-      if (IsDateType(type_) && TryIsoTextToDateTime(text, date))
-        return type_ == ftDate ? DateToIsoText(date) : DateTimeToIsoText(date);
-      return text;
-    }
-    case 4: return BytesText(std::get<TBytes>(value));
-    default: break;
+TFieldValue TField::ConvertTo(const TFieldValue& value, TNumberKind kind, bool reading) const {
+  if (IsNullValue(value) || IsBlankText(value)) return TFieldValue{};
+  const wchar_t* target = L"";
+  switch (kind) {
+    case TNumberKind::Integer:
+      if (const auto number = ToInteger(value, reading)) return *number;
+      target = L"integer";
+      break;
+    case TNumberKind::Real:
+      if (const auto number = ToReal(value, IsDateType(type_))) return *number;
+      target = L"floating point";
+      break;
+    case TNumberKind::DateTime:
+      if (const auto date = ToDateTime(value, reading)) return *date;
+      target = L"date and time";
+      break;
   }
-  return {};
+  if (reading && ignoreErrors_) return TFieldValue{};
+  ConversionError(ShownInError(value), target);
 }
 
+UnicodeString TField::AsString() const { return TextOf(Value(), type_); }
+
 std::int64_t TField::AsLargeInt() const {
-  const TFieldValue& value = Value();
-  switch (value.index()) {
-    case 1: return std::get<std::int64_t>(value);
-    case 2: {
-      const double number = std::get<double>(value);
-      if (std::fabs(number) < 9.2e18) return std::llround(number);
-      if (ignoreErrors_) return 0;
-      ConversionError(RealText(number), L"integer");
-    }
-    case 3: {
-      const UnicodeString& text = std::get<UnicodeString>(value);
-      std::int64_t number = 0;
-      double real = 0;
-      if (ParseInteger(text, number)) return number;
-      if (ParseReal(text, real) && std::fabs(real) < 9.2e18) return std::llround(real);
-      if (ignoreErrors_ || Trimmed(text).empty()) return 0;
-      ConversionError(text, L"integer");
-    }
-    case 4:
-      if (ignoreErrors_) return 0;
-      ConversionError(L"(blob)", L"integer");
-    default: break;
-  }
-  return 0;
+  const TFieldValue number = ConvertTo(Value(), TNumberKind::Integer, true);
+  return IsNullValue(number) ? 0 : std::get<std::int64_t>(number);
 }
 
 int TField::AsInteger() const {
@@ -153,56 +221,19 @@ int TField::AsInteger() const {
 }
 
 double TField::AsFloat() const {
-  const TFieldValue& value = Value();
-  switch (value.index()) {
-    case 1: return static_cast<double>(std::get<std::int64_t>(value));
-    case 2: return std::get<double>(value);
-    case 3: {
-      const UnicodeString& text = std::get<UnicodeString>(value);
-      double number = 0;
-      if (ParseReal(text, number)) return number;
-      TDateTime date = 0;
-      if (IsDateType(type_) && TryIsoTextToDateTime(text, date)) return date;
-      if (ignoreErrors_ || Trimmed(text).empty()) return 0;
-      ConversionError(text, L"floating point");
-    }
-    case 4:
-      if (ignoreErrors_) return 0;
-      ConversionError(L"(blob)", L"floating point");
-    default: break;
-  }
-  return 0;
+  const TFieldValue number = ConvertTo(Value(), TNumberKind::Real, true);
+  return IsNullValue(number) ? 0 : std::get<double>(number);
 }
 
 bool TField::AsBoolean() const {
-  const TFieldValue& value = Value();
-  if (const auto* text = std::get_if<UnicodeString>(&value)) {
-    const UnicodeString lower = LowerCase(Trimmed(*text));
-    if (lower == L"true") return true;
-    if (lower == L"false" || lower.empty()) return false;
-  }
+  if (const auto* text = std::get_if<UnicodeString>(&Value()))
+    if (const std::optional<bool> truth = BooleanText(*text)) return *truth;
   return AsLargeInt() != 0;
 }
 
 TDateTime TField::AsDateTime() const {
-  const TFieldValue& value = Value();
-  switch (value.index()) {
-    case 1: return static_cast<double>(std::get<std::int64_t>(value));
-    case 2: return std::get<double>(value);
-    case 3: {
-      const UnicodeString& text = std::get<UnicodeString>(value);
-      TDateTime date = 0;
-      if (TryIsoTextToDateTime(text, date)) return date;
-      if (ParseReal(text, date)) return date;
-      if (ignoreErrors_ || Trimmed(text).empty()) return 0;
-      ConversionError(text, L"date and time");
-    }
-    case 4:
-      if (ignoreErrors_) return 0;
-      ConversionError(L"(blob)", L"date and time");
-    default: break;
-  }
-  return 0;
+  const TFieldValue date = ConvertTo(Value(), TNumberKind::DateTime, true);
+  return IsNullValue(date) ? 0 : std::get<double>(date);
 }
 
 TBytes TField::AsBytes() const {
@@ -217,64 +248,26 @@ TFieldValue TField::Convert(const TFieldValue& value) const {
   if (IsNullValue(value)) return value;
   switch (type_) {
     case ftString:
-    case ftMemo: {
-      if (std::holds_alternative<UnicodeString>(value)) return value;
-      if (const auto* n = std::get_if<std::int64_t>(&value)) return std::to_wstring(*n);
-      if (const auto* r = std::get_if<double>(&value)) return RealText(*r);
-      return BytesText(std::get<TBytes>(value));
-    }
+    case ftMemo: return TextOf(value, type_);
     case ftInteger:
-    case ftLargeint:
+    case ftLargeint: return ConvertTo(value, TNumberKind::Integer, false);
     case ftBoolean: {
-      if (std::holds_alternative<std::int64_t>(value)) {
-        if (type_ == ftBoolean) return std::int64_t{std::get<std::int64_t>(value) != 0};
-        return value;
-      }
-      if (const auto* r = std::get_if<double>(&value)) {
-        if (std::fabs(*r) >= 9.2e18) ConversionError(RealText(*r), L"integer");
-        return std::int64_t{std::llround(*r)};
-      }
-      if (const auto* text = std::get_if<UnicodeString>(&value)) {
-        if (Trimmed(*text).empty()) return TFieldValue{};
-        if (type_ == ftBoolean) {
-          const UnicodeString lower = LowerCase(Trimmed(*text));
-          if (lower == L"true") return std::int64_t{1};
-          if (lower == L"false") return std::int64_t{0};
-        }
-        std::int64_t number = 0;
-        if (!ParseInteger(*text, number)) ConversionError(*text, L"integer");
-        return type_ == ftBoolean ? std::int64_t{number != 0} : number;
-      }
-      ConversionError(L"(blob)", L"integer");
+      if (const auto* text = std::get_if<UnicodeString>(&value))
+        if (const std::optional<bool> truth = BooleanText(*text)) return std::int64_t{*truth};
+      const TFieldValue number = ConvertTo(value, TNumberKind::Integer, false);
+      // Whole numbers and their text are stored as 0 or 1; a real is stored
+      // rounded as it is.
+      if (IsNullValue(number) || std::holds_alternative<double>(value)) return number;
+      return std::int64_t{std::get<std::int64_t>(number) != 0};
     }
-    case ftFloat: {
-      if (const auto* n = std::get_if<std::int64_t>(&value)) return static_cast<double>(*n);
-      if (std::holds_alternative<double>(value)) return value;
-      if (const auto* text = std::get_if<UnicodeString>(&value)) {
-        if (Trimmed(*text).empty()) return TFieldValue{};
-        double number = 0;
-        if (!ParseReal(*text, number)) ConversionError(*text, L"floating point");
-        return number;
-      }
-      ConversionError(L"(blob)", L"floating point");
-    }
+    case ftFloat: return ConvertTo(value, TNumberKind::Real, false);
     case ftDate:
     case ftDateTime: {
-      TDateTime date = 0;
-      if (const auto* n = std::get_if<std::int64_t>(&value)) {
-        date = static_cast<double>(*n);
-      } else if (const auto* r = std::get_if<double>(&value)) {
-        date = *r;
-      } else if (const auto* text = std::get_if<UnicodeString>(&value)) {
-        if (Trimmed(*text).empty()) return TFieldValue{};
-        if (!TryIsoTextToDateTime(*text, date)) ConversionError(*text, L"date and time");
-      } else {
-        ConversionError(L"(blob)", L"date and time");
-      }
-      return type_ == ftDate ? DateToIsoText(date) : DateTimeToIsoText(date);
+      const TFieldValue date = ConvertTo(value, TNumberKind::DateTime, false);
+      if (IsNullValue(date)) return date;
+      return type_ == ftDate ? DateToIsoText(std::get<double>(date)) : DateTimeToIsoText(std::get<double>(date));
     }
     case ftBlob: {
-      if (std::holds_alternative<TBytes>(value)) return value;
       if (const auto* text = std::get_if<UnicodeString>(&value)) {
         const std::string utf8 = UnicodeToUtf8(*text);
         return TBytes(utf8.begin(), utf8.end());

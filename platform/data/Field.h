@@ -70,6 +70,13 @@ class TField {
 
  private:
   friend class TDataSet;
+  enum class TNumberKind { Integer, Real, DateTime };
+  // The one converter behind the getters and the setters: value as a whole
+  // number (int64) or a real or date (double); null for null and for blank
+  // text. Reading is lenient: a whole number's text may hold a real, a
+  // date's a day count, and a value that does not convert reads as null
+  // when the field ignores errors. Otherwise raises the conversion error.
+  TFieldValue ConvertTo(const TFieldValue& value, TNumberKind kind, bool reading) const;
   // Converts a value to the field's stored form; raises on bad input.
   TFieldValue Convert(const TFieldValue& value) const;
   [[noreturn]] void ConversionError(const UnicodeString& text, const wchar_t* target) const;
