@@ -1,7 +1,8 @@
 #pragma once
 // TUniConnection: one SQLite database file opened in-process, with the
 // field-name type rules shared by its datasets, transactions, and a cache of
-// prepared statements that its datasets use.
+// prepared statements that its datasets use (the statements are the layer's
+// own business: see data/detail).
 
 #include <cstdint>
 #include <memory>
@@ -11,41 +12,9 @@
 #include "rtl/StringList.h"
 
 struct sqlite3;
-struct sqlite3_stmt;
-class TUniConnection;
+class TPreparedStatement;
+class TStatementCache;
 class TUniDataSet;
-
-// A prepared statement borrowed from the connection's cache; reset and
-// given back when it goes out of scope.
-class TPreparedStatement {
- public:
-  TPreparedStatement() = default;
-  TPreparedStatement(TPreparedStatement&& other) noexcept;
-  TPreparedStatement& operator=(TPreparedStatement&& other) noexcept;
-  ~TPreparedStatement();
-
-  sqlite3_stmt* Handle() const { return stmt_; }
-  // Unique per prepared statement of the process: tells a statement made
-  // anew from one reused, even at the same address.
-  std::uint64_t Serial() const { return serial_; }
-  // Binds a value to parameter index (1-based).
-  void Bind(int index, const TFieldValue& value);
-  // Steps once: true with a row, false when done. Raises EUniError.
-  bool Step();
-  // The value of column index of the current row.
-  TFieldValue Column(int index) const;
-  void Reset();
-
- private:
-  friend class TUniConnection;
-  TPreparedStatement(TUniConnection* owner, sqlite3_stmt* stmt, int slot, std::uint64_t serial);
-  void Release();
-
-  TUniConnection* owner_ = nullptr;
-  sqlite3_stmt* stmt_ = nullptr;
-  int slot_ = -1;  // index in the cache, -1 for a statement of its own
-  std::uint64_t serial_ = 0;
-};
 
 class TUniConnection {
  public:
@@ -94,34 +63,21 @@ class TUniConnection {
   // The rowid of the last insert on this connection.
   std::int64_t LastInsertId() const;
 
+  // The engine's handle of the open database; raises EDatabaseError when
+  // not connected.
+  sqlite3* CheckedHandle() const;
+
+ private:
+  friend class TUniDataSet;
   // For the layer's datasets: a prepared statement for sql, from the cache
   // when the same text was prepared before. Raises EUniError.
   TPreparedStatement Prepare(const UnicodeString& sql);
-  // Raises EDatabaseError when not connected.
-  sqlite3* CheckedHandle() const;
-  // Raises EUniError for the connection's last error, context appended.
-  [[noreturn]] void RaiseError(int code, const UnicodeString& context) const;
-
- private:
-  friend class TPreparedStatement;
-  friend class TUniDataSet;
   void AddDataSet(TUniDataSet* dataSet);
   void RemoveDataSet(TUniDataSet* dataSet);
-  void GiveBack(int slot);
-  void FinalizeStatements();
-
-  struct CachedStatement {
-    UnicodeString Sql;
-    sqlite3_stmt* Stmt = nullptr;
-    bool InUse = false;
-    std::uint64_t LastUse = 0;
-    std::uint64_t Serial = 0;
-  };
 
   UnicodeString database_;
   sqlite3* db_ = nullptr;
-  std::vector<CachedStatement> cache_;
-  std::uint64_t useClock_ = 0;
+  std::unique_ptr<TStatementCache> statements_;
   std::vector<TUniDataSet*> dataSets_;
   bool disconnecting_ = false;
 };

@@ -1,11 +1,10 @@
 #include "data/UniDataSet.h"
 
-#include <sqlite3.h>
-
 #include <cstring>
 #include <string>
 
 #include "data/DataErrors.h"
+#include "data/detail/PreparedStatement.h"
 
 namespace {
 
@@ -40,6 +39,8 @@ TUniConnection& TUniDataSet::CheckedConnection() const {
   if (!connection_->Connected()) connection_->Connect();
   return *connection_;
 }
+
+TPreparedStatement TUniDataSet::Prepare(const UnicodeString& sql) { return CheckedConnection().Prepare(sql); }
 
 void TUniDataSet::InternalClose() {}
 
@@ -83,15 +84,14 @@ TFieldDef TUniDataSet::DeclaredFieldDef(const UnicodeString& name, const char* d
   return def;
 }
 
-void TUniDataSet::ReadLayout(sqlite3_stmt* stmt, int firstColumn, const std::vector<TRecordBuffer>& records,
+void TUniDataSet::ReadLayout(const TPreparedStatement& stmt, int firstColumn, const std::vector<TRecordBuffer>& records,
                              std::vector<TFieldDef>& defs) {
-  const int count = sqlite3_column_count(stmt);
+  const int count = stmt.ColumnCount();
   defs.clear();
   defs.reserve(count > firstColumn ? count - firstColumn : 0);
   layoutKey_.Untyped = false;
   for (int c = firstColumn; c < count; ++c) {
-    const auto* name = static_cast<const wchar_t*>(sqlite3_column_name16(stmt, c));
-    TFieldDef def = DeclaredFieldDef(name ? name : L"", sqlite3_column_decltype(stmt, c));
+    TFieldDef def = DeclaredFieldDef(stmt.ColumnName(c), stmt.DeclaredType(c));
     const UnicodeString lower = LowerCase(def.Name);
     const TFieldNameRule* rule = DataTypeMap.FindLower(lower);
     if (!rule && connection_) rule = connection_->DataTypeMap.FindLower(lower);
@@ -120,14 +120,13 @@ void TUniDataSet::ReadLayout(sqlite3_stmt* stmt, int firstColumn, const std::vec
 void TUniDataSet::FetchAll(TPreparedStatement& stmt, bool firstColumnIsRowId, std::vector<TFieldDef>& defs,
                            std::vector<TRecordBuffer>& records) {
   bool row = stmt.Step();
-  sqlite3_stmt* handle = stmt.Handle();
   const int first = firstColumnIsRowId ? 1 : 0;
-  const int count = sqlite3_column_count(handle);
+  const int count = stmt.ColumnCount();
   const int width = count > first ? count - first : 0;
   std::int64_t ordinal = 0;
   while (row) {
     TRecordBuffer record;
-    record.RowId = firstColumnIsRowId ? sqlite3_column_int64(handle, 0) : ++ordinal;
+    record.RowId = firstColumnIsRowId ? stmt.ColumnInteger(0) : ++ordinal;
     record.Values.reserve(width);
     for (int c = first; c < count; ++c) record.Values.push_back(stmt.Column(c));
     records.push_back(std::move(record));
@@ -137,7 +136,7 @@ void TUniDataSet::FetchAll(TPreparedStatement& stmt, bool firstColumnIsRowId, st
   // or a rule changed.
   LayoutKey key;
   key.Serial = stmt.Serial();
-  key.Reprepares = sqlite3_stmt_status(handle, SQLITE_STMTSTATUS_REPREPARE, 0);
+  key.Reprepares = stmt.Reprepares();
   key.ConnectionRules = connection_ ? connection_->DataTypeMap.Version() : 0;
   key.OwnRules = DataTypeMap.Version();
   const bool same = !layoutKey_.Untyped && key.Serial == layoutKey_.Serial &&
@@ -147,7 +146,7 @@ void TUniDataSet::FetchAll(TPreparedStatement& stmt, bool firstColumnIsRowId, st
     defs = layout_;
     return;
   }
-  ReadLayout(handle, first, records, defs);
+  ReadLayout(stmt, first, records, defs);
   const bool untyped = layoutKey_.Untyped;
   layoutKey_ = std::move(key);
   layoutKey_.Untyped = untyped;

@@ -27,6 +27,9 @@ class TUniDataSet : public TDataSet {
 
  protected:
   TUniDataSet() = default;
+  // A prepared statement for sql on the connection (connecting first when
+  // needed); see data/detail/PreparedStatement.h. Raises EUniError.
+  TPreparedStatement Prepare(const UnicodeString& sql);
   // Runs stmt (parameters bound) and reads layout and rows. With
   // firstColumnIsRowId, column 0 is the rowid and not a field.
   void FetchAll(TPreparedStatement& stmt, bool firstColumnIsRowId, std::vector<TFieldDef>& defs,
@@ -38,7 +41,7 @@ class TUniDataSet : public TDataSet {
   friend class TUniConnection;
   void ConnectionClosing();
   void ConnectionDestroyed();
-  void ReadLayout(sqlite3_stmt* stmt, int firstColumn, const std::vector<TRecordBuffer>& records,
+  void ReadLayout(const TPreparedStatement& stmt, int firstColumn, const std::vector<TRecordBuffer>& records,
                   std::vector<TFieldDef>& defs);
 
   TUniConnection* connection_ = nullptr;

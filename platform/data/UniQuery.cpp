@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include "data/DataErrors.h"
+#include "data/detail/PreparedStatement.h"
 
 void TUniQuery::SetSQL(const UnicodeString& sql) {
   Close();
@@ -12,7 +13,7 @@ void TUniQuery::SetSQL(const UnicodeString& sql) {
 void TUniQuery::InternalOpen(std::vector<TFieldDef>& defs, std::vector<TRecordBuffer>& records) {
   if (sql_.find_first_not_of(L" \t\r\n;") == UnicodeString::npos)
     throw EDatabaseError(L"The query has no SQL text");
-  TPreparedStatement stmt = CheckedConnection().Prepare(sql_);
+  TPreparedStatement stmt = Prepare(sql_);
   FetchAll(stmt, false, defs, records);
 }
 

@@ -1,10 +1,9 @@
 #include "data/UniTable.h"
 
-#include <sqlite3.h>
-
 #include "data/DataErrors.h"
 #include "data/DataSource.h"
 #include "data/FilterText.h"
+#include "data/detail/PreparedStatement.h"
 
 namespace {
 
@@ -127,7 +126,7 @@ void TUniTable::MasterChanged(bool reopened) {
 
 void TUniTable::InternalOpen(std::vector<TFieldDef>& defs, std::vector<TRecordBuffer>& records) {
   if (tableName_.empty()) throw EDatabaseError(L"The table has no table name");
-  TUniConnection& connection = CheckedConnection();
+  CheckedConnection();  // connected before the filter and the master are read
 
   std::vector<UnicodeString> columns;
   std::vector<TFieldValue> values;
@@ -161,7 +160,7 @@ void TUniTable::InternalOpen(std::vector<TFieldDef>& defs, std::vector<TRecordBu
   for (size_t i = 0; i < columns.size(); ++i)
     sql += (i == 0 ? L" WHERE " : L" AND ") + QuoteName(columns[i]) + L" = ?";
   sql += L" ORDER BY rowid";
-  TPreparedStatement stmt = connection.Prepare(sql);
+  TPreparedStatement stmt = Prepare(sql);
   for (size_t i = 0; i < values.size(); ++i) stmt.Bind(static_cast<int>(i + 1), values[i]);
   FetchAll(stmt, true, defs, records);
 }
@@ -190,11 +189,11 @@ void TUniTable::InternalPost(TRecordBuffer& record, bool inserting, const std::v
     for (size_t i = 0; i < written.size(); ++i)
       sql += (i ? L", " : L"") + QuoteName(Fields(written[i]).FieldName()) + L" = ?";
     sql += L" WHERE rowid = ?";
-    TPreparedStatement stmt = connection.Prepare(sql);
+    TPreparedStatement stmt = Prepare(sql);
     for (size_t i = 0; i < written.size(); ++i) stmt.Bind(static_cast<int>(i + 1), record.Values[written[i]]);
     stmt.Bind(static_cast<int>(written.size() + 1), std::int64_t{record.RowId});
     stmt.Step();
-    if (sqlite3_changes(sqlite3_db_handle(stmt.Handle())) == 0)
+    if (stmt.Changes() == 0)
       throw EDatabaseError(L"The record to update was not found in table " + tableName_ +
                            L" (another user may have deleted it)");
     return;
@@ -212,7 +211,7 @@ void TUniTable::InternalPost(TRecordBuffer& record, bool inserting, const std::v
     sql += L" (" + names + L") VALUES (" + marks + L")";
   }
   {
-    TPreparedStatement stmt = connection.Prepare(sql);
+    TPreparedStatement stmt = Prepare(sql);
     for (size_t i = 0; i < written.size(); ++i) stmt.Bind(static_cast<int>(i + 1), record.Values[written[i]]);
     stmt.Step();
   }
@@ -221,11 +220,10 @@ void TUniTable::InternalPost(TRecordBuffer& record, bool inserting, const std::v
   // is stored by now, so a failing read must not fail the Post (a retry
   // would insert it twice); the record then keeps the values as set.
   try {
-    TPreparedStatement reread =
-        connection.Prepare(L"SELECT rowid, * FROM " + QuoteName(tableName_) + L" WHERE rowid = ?");
+    TPreparedStatement reread = Prepare(L"SELECT rowid, * FROM " + QuoteName(tableName_) + L" WHERE rowid = ?");
     reread.Bind(1, std::int64_t{record.RowId});
     if (reread.Step()) {
-      const int count = sqlite3_column_count(reread.Handle());
+      const int count = reread.ColumnCount();
       for (int c = 1; c < count && c - 1 < static_cast<int>(record.Values.size()); ++c)
         record.Values[c - 1] = reread.Column(c);
     }
@@ -234,7 +232,7 @@ void TUniTable::InternalPost(TRecordBuffer& record, bool inserting, const std::v
 }
 
 void TUniTable::InternalDelete(const TRecordBuffer& record) {
-  TPreparedStatement stmt = CheckedConnection().Prepare(L"DELETE FROM " + QuoteName(tableName_) + L" WHERE rowid = ?");
+  TPreparedStatement stmt = Prepare(L"DELETE FROM " + QuoteName(tableName_) + L" WHERE rowid = ?");
   stmt.Bind(1, std::int64_t{record.RowId});
   stmt.Step();
 }
