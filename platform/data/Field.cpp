@@ -119,10 +119,8 @@ std::optional<std::int64_t> RoundedReal(double real) {
   return std::nullopt;
 }
 
-// The conversions of one value that is not null, nullopt when it does not
-// convert. A lenient read also takes a real's text for a whole number and
-// a day count's text for a date; dateText takes a date's ISO text for a
-// real (its day count).
+// A whole number from a value that is not null; nullopt when it does not
+// convert. lenient: text may also hold a real (rounded).
 std::optional<std::int64_t> ToInteger(const TFieldValue& value, bool lenient) {
   if (const auto* n = std::get_if<std::int64_t>(&value)) return *n;
   if (const auto* r = std::get_if<double>(&value)) return RoundedReal(*r);
@@ -135,25 +133,18 @@ std::optional<std::int64_t> ToInteger(const TFieldValue& value, bool lenient) {
   return std::nullopt;
 }
 
-std::optional<double> ToReal(const TFieldValue& value, bool dateText) {
-  if (const auto* n = std::get_if<std::int64_t>(&value)) return static_cast<double>(*n);
-  if (const auto* r = std::get_if<double>(&value)) return *r;
-  if (const auto* text = std::get_if<UnicodeString>(&value)) {
-    double number = 0;
-    if (ParseReal(*text, number)) return number;
-    if (dateText && TryIsoTextToDateTime(*text, number)) return number;
-  }
-  return std::nullopt;
-}
+// Reads a text as a real or a date; false when the text is not one.
+using TTextReader = bool (*)(const UnicodeString& text, double& value);
 
-std::optional<TDateTime> ToDateTime(const TFieldValue& value, bool lenient) {
+// A real or a date (a day count) from a value that is not null: numbers as
+// they are, text by the first reader that takes it (a null reader takes
+// nothing); nullopt when it does not convert.
+std::optional<double> ToDouble(const TFieldValue& value, TTextReader first, TTextReader second) {
   if (const auto* n = std::get_if<std::int64_t>(&value)) return static_cast<double>(*n);
   if (const auto* r = std::get_if<double>(&value)) return *r;
-  if (const auto* text = std::get_if<UnicodeString>(&value)) {
-    TDateTime date = 0;
-    if (TryIsoTextToDateTime(*text, date)) return date;
-    if (lenient && ParseReal(*text, date)) return date;
-  }
+  const auto* text = std::get_if<UnicodeString>(&value);
+  double number = 0;
+  if (text && (first(*text, number) || (second && second(*text, number)))) return number;
   return std::nullopt;
 }
 
@@ -192,11 +183,13 @@ TFieldValue TField::ConvertTo(const TFieldValue& value, TNumberKind kind, bool r
       target = L"integer";
       break;
     case TNumberKind::Real:
-      if (const auto number = ToReal(value, IsDateType(type_))) return *number;
+      // Date fields also read their ISO text as a real (its day count).
+      if (const auto number = ToDouble(value, ParseReal, IsDateType(type_) ? TryIsoTextToDateTime : nullptr))
+        return *number;
       target = L"floating point";
       break;
     case TNumberKind::DateTime:
-      if (const auto date = ToDateTime(value, reading)) return *date;
+      if (const auto date = ToDouble(value, TryIsoTextToDateTime, reading ? ParseReal : nullptr)) return *date;
       target = L"date and time";
       break;
   }
