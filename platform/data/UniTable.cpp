@@ -124,6 +124,8 @@ void TUniTable::MasterChanged(bool reopened) {
   ReloadRecords(false);
 }
 
+UnicodeString TUniTable::SelectRows() const { return L"SELECT rowid, * FROM " + QuoteName(tableName_); }
+
 void TUniTable::InternalOpen(std::vector<TFieldDef>& defs, std::vector<TRecordBuffer>& records) {
   if (tableName_.empty()) throw EDatabaseError(L"The table has no table name");
   CheckedConnection();  // connected before the filter and the master are read
@@ -156,7 +158,7 @@ void TUniTable::InternalOpen(std::vector<TFieldDef>& defs, std::vector<TRecordBu
     }
   }
 
-  UnicodeString sql = L"SELECT rowid, * FROM " + QuoteName(tableName_);
+  UnicodeString sql = SelectRows();
   for (size_t i = 0; i < columns.size(); ++i)
     sql += (i == 0 ? L" WHERE " : L" AND ") + QuoteName(columns[i]) + L" = ?";
   sql += L" ORDER BY rowid";
@@ -220,7 +222,7 @@ void TUniTable::InternalPost(TRecordBuffer& record, bool inserting, const std::v
   // is stored by now, so a failing read must not fail the Post (a retry
   // would insert it twice); the record then keeps the values as set.
   try {
-    TPreparedStatement reread = Prepare(L"SELECT rowid, * FROM " + QuoteName(tableName_) + L" WHERE rowid = ?");
+    TPreparedStatement reread = Prepare(SelectRows() + L" WHERE rowid = ?");
     reread.Bind(1, std::int64_t{record.RowId});
     if (reread.Step()) {
       const int count = reread.ColumnCount();

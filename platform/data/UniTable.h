@@ -50,6 +50,9 @@ class TUniTable : public TUniDataSet {
   // The master's key values now (empty when the master has no record).
   bool MasterKey(std::vector<TFieldValue>& key) const;
   void RefreshIfOpen();
+  // The rowid and the columns of the table's rows, in the fields' order:
+  // opening and the read-back of an inserted row share it.
+  UnicodeString SelectRows() const;
 
   UnicodeString tableName_;
   UnicodeString filter_;
