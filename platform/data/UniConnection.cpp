@@ -48,24 +48,21 @@ void TUniConnection::Connect() {
   if (!create && !FileExists(database_))
     throw EUniError(L"The database file does not exist\n" + database_, SQLITE_CANTOPEN);
   sqlite3* db = nullptr;
+  // Closes the half-opened file and reports why it failed.
+  const auto fail = [this, &db](int rc) {
+    const UnicodeString message = db ? Utf8ToUnicode(sqlite3_errmsg(db)) : UnicodeString(L"out of memory");
+    sqlite3_close(db);
+    throw EUniError(message + L"\n" + database_, rc);
+  };
   const std::string path = UnicodeToUtf8(database_);
   const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
   int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
-  if (rc != SQLITE_OK) {
-    const UnicodeString message =
-        db ? Utf8ToUnicode(sqlite3_errmsg(db)) : UnicodeString(L"out of memory");
-    sqlite3_close(db);
-    throw EUniError(message + L"\n" + database_, rc);
-  }
+  if (rc != SQLITE_OK) fail(rc);
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, BusyTimeout);
   // Reading the schema proves that the file is a database at all.
   rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK) {
-    const UnicodeString message = Utf8ToUnicode(sqlite3_errmsg(db));
-    sqlite3_close(db);
-    throw EUniError(message + L"\n" + database_, rc);
-  }
+  if (rc != SQLITE_OK) fail(rc);
   db_ = db;
 }
 
