@@ -41,6 +41,16 @@ void Pick(TComboBox* combo, TWinControl* parent, int index) {
                reinterpret_cast<LPARAM>(combo->Handle()));
 }
 
+// The user picks a day in a date picker.
+void PickDay(TWinControl* picker, TWinControl* parent, const SYSTEMTIME& day) {
+  NMDATETIMECHANGE change{};
+  change.nmhdr.hwndFrom = picker->Handle();
+  change.nmhdr.code = DTN_DATETIMECHANGE;
+  change.dwFlags = GDT_VALID;
+  change.st = day;
+  SendMessageW(parent->Handle(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&change));
+}
+
 struct DataAware : ::testing::Test, FormFixture {
   DataAware() {
     elements.AddFieldDef(L"Guid", ftString, 40);
@@ -144,14 +154,7 @@ const EditorKind kEditors[] = {
      [](TWinControl* c) { return c->Text(); }, L"Hormigón", L""},
     {"date picker", L"Fecha_Urgencia",
      [](TForm* f, TDataSource*) -> TWinControl* { return new TwwDBDateTimePicker(f); },
-     [](TWinControl* c, TForm* f) {
-       NMDATETIMECHANGE change{};
-       change.nmhdr.hwndFrom = c->Handle();
-       change.nmhdr.code = DTN_DATETIMECHANGE;
-       change.dwFlags = GDT_VALID;
-       change.st = {2025, 1, 0, 31, 0, 0, 0, 0};
-       SendMessageW(f->Handle(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&change));
-     },
+     [](TWinControl* c, TForm* f) { PickDay(c, f, {2025, 1, 0, 31, 0, 0, 0, 0}); },
      [](TWinControl* c) {
        auto* picker = static_cast<TDateTimePicker*>(c);
        return picker->Empty() ? UnicodeString(L"(empty)") : DateToIsoText(picker->DateTime());
