@@ -84,15 +84,10 @@ namespace {
 
 // Binds a data-aware control of a panel to one field.
 void Enlaza(TControl* control, TDataSource* source, const UnicodeString& field) {
-  const auto enlaza = [&](auto* dato) {
-    if (!dato) return false;
+  if (auto* dato = dynamic_cast<IDataFieldControl*>(control)) {
     dato->SetDataSource(source);
     dato->SetDataField(field);
-    return true;
-  };
-  enlaza(dynamic_cast<TDBEdit*>(control)) || enlaza(dynamic_cast<TDBMemo*>(control)) ||
-      enlaza(dynamic_cast<TDBComboBox*>(control)) || enlaza(dynamic_cast<TDBImage*>(control)) ||
-      enlaza(dynamic_cast<TDBDateTimePicker*>(control));
+  }
 }
 
 // Binds each data control to its column and ensures the kind's columns and

@@ -47,18 +47,7 @@ void TDBComboBox::ShowField() {
 
 void TDBComboBox::Change() {
   if (dataLink_.Active()) {
-    bool editing = false;
-    try {
-      editing = dataLink_.CanModify() && dataLink_.Edit();
-    } catch (...) {
-      dataLink_.Reset();
-      throw;
-    }
-    if (!editing) {
-      dataLink_.Reset();
-      MessageBeep(MB_OK);
-      return;
-    }
+    if (!BeginFieldEdit(dataLink_)) return;
     dataLink_.Modified();
     // A choice from the list is a whole value: it goes in at once.
     if (selecting_) UpdateRecord();
@@ -184,18 +173,7 @@ UnicodeString TDBLookupComboBox::KeyValueText() {
 void TDBLookupComboBox::Change() {
   const int index = ItemIndex();
   if (dataLink_.Active() && index >= 0 && index < static_cast<int>(keys_.size())) {
-    bool editing = false;
-    try {
-      editing = dataLink_.CanModify() && dataLink_.Edit();
-    } catch (...) {
-      ShowField();
-      throw;
-    }
-    if (!editing) {
-      ShowField();
-      MessageBeep(MB_OK);
-      return;
-    }
+    if (!BeginFieldEdit(dataLink_)) return;
     if (TField* field = Field()) field->SetValue(keys_[static_cast<size_t>(index)]);
   }
   TComboBox::Change();

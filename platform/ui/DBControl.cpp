@@ -16,3 +16,18 @@ UnicodeString FieldValueText(const TFieldValue& value) {
   if (const auto* s = std::get_if<UnicodeString>(&value)) return *s;
   return {};
 }
+
+bool BeginFieldEdit(TFieldDataLink& link) {
+  bool editing = false;
+  try {
+    editing = link.CanModify() && link.Edit();
+  } catch (...) {
+    link.Reset();
+    throw;
+  }
+  if (!editing) {
+    link.Reset();
+    MessageBeep(MB_OK);
+  }
+  return editing;
+}

@@ -17,7 +17,7 @@ class TDBCtrlGrid::Link : public TDataLink {
 };
 
 TDBCtrlGrid::TDBCtrlGrid(TComponent* owner)
-    : TWinControl(owner), link_(std::make_unique<Link>(*this)) {
+    : TPaintedControl<TWinControl>(owner), link_(std::make_unique<Link>(*this)) {
   auto* panel = new TPanel(this);
   panel->SetParent(this);  // before panel_ is set, children still go to the grid
   panel_ = panel;
@@ -91,7 +91,7 @@ void TDBCtrlGrid::PaintPanel(HDC dc, int row, int recNo) {
   }
 }
 
-void TDBCtrlGrid::Paint(HDC dc) {
+void TDBCtrlGrid::Paint(HDC dc, const RECT&) {
   RECT all;
   GetClientRect(handle_, &all);
   FillRect(dc, &all, BackgroundBrush());
@@ -106,18 +106,6 @@ void TDBCtrlGrid::Paint(HDC dc) {
 
 LRESULT TDBCtrlGrid::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(handle_, &ps);
-      Paint(dc);
-      EndPaint(handle_, &ps);
-      return 0;
-    }
-    case WM_PRINTCLIENT:
-      Paint(reinterpret_cast<HDC>(wParam));
-      return 0;
     case WM_LBUTTONDOWN: {
       SetFocus();
       TDataSet* data = link_->Active() ? link_->DataSet() : nullptr;
@@ -152,5 +140,5 @@ LRESULT TDBCtrlGrid::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     default:
       break;
   }
-  return TWinControl::WndProc(msg, wParam, lParam);
+  return TPaintedControl<TWinControl>::WndProc(msg, wParam, lParam);
 }

@@ -11,12 +11,13 @@
 #include <memory>
 
 #include "ui/DBControl.h"
+#include "ui/PaintedControl.h"
 #include "ui/Panel.h"
 
 class TDBCtrlGrid;
 using TPaintPanelEvent = std::function<void(TDBCtrlGrid* grid, int index)>;
 
-class TDBCtrlGrid : public TWinControl {
+class TDBCtrlGrid : public TPaintedControl<TWinControl> {
  public:
   explicit TDBCtrlGrid(TComponent* owner);
   ~TDBCtrlGrid() override;
@@ -46,11 +47,12 @@ class TDBCtrlGrid : public TWinControl {
 
  protected:
   LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  // The background and every record panel but the current record's.
+  void Paint(HDC dc, const RECT& clip) override;
 
  private:
   class Link;
   void Sync();
-  void Paint(HDC dc);
   void PaintPanel(HDC dc, int row, int recNo);
   std::unique_ptr<Link> link_;
   TPanel* panel_ = nullptr;

@@ -23,18 +23,7 @@ void TDBDateTimePicker::ShowField() {
 
 void TDBDateTimePicker::Change() {
   if (dataLink_.Active()) {
-    bool editing = false;
-    try {
-      editing = dataLink_.CanModify() && dataLink_.Edit();
-    } catch (...) {
-      ShowField();
-      throw;
-    }
-    if (!editing) {
-      ShowField();
-      MessageBeep(MB_OK);
-      return;
-    }
+    if (!BeginFieldEdit(dataLink_)) return;
     // The picker chooses the day; a time of day the field held stays.
     if (TField* field = Field()) {
       double timeOfDay = 0;

@@ -39,18 +39,7 @@ void TDBEditor<Editor>::ShowField() {
 template <typename Editor>
 void TDBEditor<Editor>::Change() {
   if (!this->settingText_ && this->dataLink_.Active()) {
-    bool editing = false;
-    try {
-      editing = this->dataLink_.CanModify() && this->dataLink_.Edit();
-    } catch (...) {
-      this->dataLink_.Reset();
-      throw;
-    }
-    if (!editing) {
-      this->dataLink_.Reset();
-      MessageBeep(MB_OK);
-      return;
-    }
+    if (!BeginFieldEdit(this->dataLink_)) return;
     this->dataLink_.Modified();
   }
   Editor::Change();

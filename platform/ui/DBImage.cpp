@@ -23,7 +23,7 @@ void TPicture::Clear() {
   Changed();
 }
 
-TDBImage::TDBImage(TComponent* owner) : TDBControl<TWinControl>(owner) {
+TDBImage::TDBImage(TComponent* owner) : TDBControl<TPaintedControl<TWinControl>>(owner) {
   SetColor(clWindow);
   SetBounds(0, 0, 105, 105);
   picture_.OnChange = [this] { PictureChanged(); };
@@ -34,7 +34,7 @@ TDBImage::TDBImage(TComponent* owner) : TDBControl<TWinControl>(owner) {
 TDBImage::~TDBImage() { picture_.OnChange = nullptr; }
 
 void TDBImage::CreateParams(TCreateParams& params) {
-  TDBControl<TWinControl>::CreateParams(params);
+  TDBControl<TPaintedControl<TWinControl>>::CreateParams(params);
   params.ExStyle |= WS_EX_CLIENTEDGE;
 }
 
@@ -132,27 +132,11 @@ void TDBImage::PaintPicture(HDC dc, const TBitmap& bitmap) {
   canvas.StretchDraw(PictureRect(bitmap.Width(), bitmap.Height()), &bitmap);
 }
 
+void TDBImage::Paint(HDC dc, const RECT&) { PaintPicture(dc, picture_.Bitmap()); }
+
 LRESULT TDBImage::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-  switch (msg) {
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PRINTCLIENT:
-      PaintPicture(reinterpret_cast<HDC>(wParam), picture_.Bitmap());
-      return 0;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(handle_, &ps);
-      PaintPicture(dc, picture_.Bitmap());
-      EndPaint(handle_, &ps);
-      return 0;
-    }
-    case WM_SIZE:
-      InvalidateRect(handle_, nullptr, FALSE);
-      break;
-    default:
-      break;
-  }
-  return TDBControl<TWinControl>::WndProc(msg, wParam, lParam);
+  if (msg == WM_SIZE) InvalidateRect(handle_, nullptr, FALSE);
+  return TDBControl<TPaintedControl<TWinControl>>::WndProc(msg, wParam, lParam);
 }
 
 void TDBImage::PaintForRecord(HDC dc, int recNo) {

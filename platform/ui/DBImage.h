@@ -10,6 +10,7 @@
 
 #include "graphics/Bitmap.h"
 #include "ui/DBControl.h"
+#include "ui/PaintedControl.h"
 
 // The picture a TDBImage shows. Changes made through it are told to the
 // control.
@@ -35,7 +36,7 @@ class TPicture {
   std::unique_ptr<TBitmap> bitmap_;
 };
 
-class TDBImage : public TDBControl<TWinControl> {
+class TDBImage : public TDBControl<TPaintedControl<TWinControl>> {
  public:
   explicit TDBImage(TComponent* owner);
   ~TDBImage() override;
@@ -55,6 +56,8 @@ class TDBImage : public TDBControl<TWinControl> {
  protected:
   void CreateParams(TCreateParams& params) override;
   LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  // The picture as it is now.
+  void Paint(HDC dc, const RECT& clip) override;
 
  private:
   void ShowField();

@@ -14,14 +14,15 @@ RECT ToRECT(const TRect& r) { return RECT{r.Left, r.Top, r.Right, r.Bottom}; }
 
 }  // namespace
 
-TTMSFNCGrid::TTMSFNCGrid(TComponent* owner) : TWinControl(owner) {
+TTMSFNCGrid::TTMSFNCGrid(TComponent* owner) : TPaintedControl<TWinControl>(owner) {
+  doubleBuffered_ = true;  // drawn off screen first: scrolling does not flicker
   SetColor(clWindow);
   SetBounds(0, 0, 400, 250);
   Resize(5, 10);
 }
 
 void TTMSFNCGrid::CreateParams(TCreateParams& params) {
-  TWinControl::CreateParams(params);
+  TPaintedControl<TWinControl>::CreateParams(params);
   params.Style |= WS_TABSTOP | WS_HSCROLL | WS_VSCROLL;
   params.ExStyle |= WS_EX_CLIENTEDGE;
 }
@@ -29,7 +30,7 @@ void TTMSFNCGrid::CreateParams(TCreateParams& params) {
 void TTMSFNCGrid::HandleCreated() { UpdateScrollBars(); }
 
 void TTMSFNCGrid::Resized() {
-  TWinControl::Resized();
+  TPaintedControl<TWinControl>::Resized();
   SetTopRow(topRow_);
   SetLeftColumn(leftColumn_);
   UpdateScrollBars();
@@ -277,19 +278,9 @@ void TTMSFNCGrid::PaintCell(HDC dc, int col, int row, const TRect& rect) {
   DeleteObject(pen);
 }
 
-void TTMSFNCGrid::Paint(HDC target, const RECT& clip) {
+void TTMSFNCGrid::Paint(HDC dc, const RECT& clip) {
   const int width = ClientWidth(), height = ClientHeight();
   if (width <= 0 || height <= 0) return;
-  // Drawn off screen first, so that scrolling does not flicker.
-  HDC dc = CreateCompatibleDC(target);
-  HBITMAP bitmap = CreateCompatibleBitmap(target, width, height);
-  if (!dc || !bitmap) {
-    if (bitmap) DeleteObject(bitmap);
-    if (dc) DeleteDC(dc);
-    dc = target;
-    bitmap = nullptr;
-  }
-  HGDIOBJ oldBitmap = bitmap ? SelectObject(dc, bitmap) : nullptr;
   HGDIOBJ oldFont = SelectObject(dc, Font().Handle());
   SetBkMode(dc, TRANSPARENT);
   RECT all{0, 0, width, height};
@@ -306,33 +297,12 @@ void TTMSFNCGrid::Paint(HDC target, const RECT& clip) {
     }
   }
   SelectObject(dc, oldFont);
-  if (bitmap) {
-    BitBlt(target, clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top, dc, clip.left, clip.top,
-           SRCCOPY);
-    SelectObject(dc, oldBitmap);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-  }
 }
 
 // --------------------------------------------------------------- messages
 
 LRESULT TTMSFNCGrid::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(handle_, &ps);
-      if (dc) Paint(dc, ps.rcPaint);
-      EndPaint(handle_, &ps);
-      return 0;
-    }
-    case WM_PRINTCLIENT: {
-      const RECT all{0, 0, ClientWidth(), ClientHeight()};
-      Paint(reinterpret_cast<HDC>(wParam), all);
-      return 0;
-    }
     case WM_VSCROLL:
     case WM_HSCROLL:
       Scroll(msg == WM_VSCROLL ? SB_VERT : SB_HORZ, LOWORD(wParam));
@@ -380,5 +350,5 @@ LRESULT TTMSFNCGrid::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     default:
       break;
   }
-  return TWinControl::WndProc(msg, wParam, lParam);
+  return TPaintedControl<TWinControl>::WndProc(msg, wParam, lParam);
 }

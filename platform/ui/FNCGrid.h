@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "ui/Controls.h"
+#include "ui/PaintedControl.h"
 
 // One cell's button: its caption and its size, in pixels.
 struct TGridCellButton {
@@ -18,7 +18,7 @@ struct TGridCellButton {
   int Height = 0;
 };
 
-class TTMSFNCGrid : public TWinControl {
+class TTMSFNCGrid : public TPaintedControl<TWinControl> {
  public:
   explicit TTMSFNCGrid(TComponent* owner);
 
@@ -69,6 +69,8 @@ class TTMSFNCGrid : public TWinControl {
   void HandleCreated() override;
   void Resized() override;
   LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  // The cells that meet clip, on the window's colour.
+  void Paint(HDC dc, const RECT& clip) override;
 
  private:
   using CellKey = std::pair<int, int>;  // (row, col)
@@ -78,7 +80,6 @@ class TTMSFNCGrid : public TWinControl {
   int RowTop(int row) const;
   // The cell whose button is at (x, y), if any.
   bool ButtonAt(int x, int y, CellKey& cell) const;
-  void Paint(HDC dc, const RECT& clip);
   void PaintCell(HDC dc, int col, int row, const TRect& rect);
   void UpdateScrollBars();
   void Scroll(int bar, int code);

@@ -1,6 +1,6 @@
 #include "ui/Label.h"
 
-TLabel::TLabel(TComponent* owner) : TControl(owner) {
+TLabel::TLabel(TComponent* owner) : TPaintedControl<TControl>(owner) {
   SetBounds(0, 0, 65, 13);
   SetAnchors(akLeft | akTop);
 }
@@ -92,28 +92,11 @@ void TLabel::AdjustSize() {
 }
 
 LRESULT TLabel::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-  switch (msg) {
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PRINTCLIENT:
-      Paint(reinterpret_cast<HDC>(wParam));
-      return 0;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(handle_, &ps);
-      Paint(dc);
-      EndPaint(handle_, &ps);
-      return 0;
-    }
-    case WM_NCHITTEST:
-      return HTTRANSPARENT;
-    default:
-      break;
-  }
-  return TControl::WndProc(msg, wParam, lParam);
+  if (msg == WM_NCHITTEST) return HTTRANSPARENT;
+  return TPaintedControl<TControl>::WndProc(msg, wParam, lParam);
 }
 
-void TLabel::Paint(HDC dc) { PaintText(dc, Caption()); }
+void TLabel::Paint(HDC dc, const RECT&) { PaintText(dc, Caption()); }
 
 // Fills with the background (the parent's colour when transparent) and
 // draws text as the label's settings say, over the label's whole area.

@@ -3,11 +3,11 @@
 // AutoSize, justified left, right or centred, optionally centred
 // vertically, on its parent's colour (Transparent) or its own.
 
-#include "ui/Controls.h"
+#include "ui/PaintedControl.h"
 
 enum TTextLayout { tlTop, tlCenter, tlBottom };
 
-class TLabel : public TControl {
+class TLabel : public TPaintedControl<TControl> {
  public:
   explicit TLabel(TComponent* owner);
 
@@ -28,7 +28,7 @@ class TLabel : public TControl {
   LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
   void FontChanged() override;
   // Paints the caption (data-aware texts paint a record's value).
-  void Paint(HDC dc);
+  void Paint(HDC dc, const RECT& clip) override;
   void PaintText(HDC dc, const UnicodeString& text);
 
  private:

@@ -1,9 +1,9 @@
 #include "ui/Panel.h"
 
-TPanel::TPanel(TComponent* owner) : TWinControl(owner) { SetBounds(0, 0, 185, 41); }
+TPanel::TPanel(TComponent* owner) : TPaintedControl<TWinControl>(owner) { SetBounds(0, 0, 185, 41); }
 
 void TPanel::CreateParams(TCreateParams& params) {
-  TWinControl::CreateParams(params);
+  TPaintedControl<TWinControl>::CreateParams(params);
   params.ExStyle |= WS_EX_CONTROLPARENT;  // Tab walks into the panel
 }
 
@@ -74,7 +74,7 @@ void DrawBevel(HDC dc, RECT& r, TBevelCut cut, int width) {
 
 }  // namespace
 
-void TPanel::Paint(HDC dc) {
+void TPanel::Paint(HDC dc, const RECT&) {
   RECT r;
   GetClientRect(handle_, &r);
   FillRect(dc, &r, BackgroundBrush());
@@ -92,18 +92,6 @@ void TPanel::Paint(HDC dc) {
 
 LRESULT TPanel::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PRINTCLIENT:
-      Paint(reinterpret_cast<HDC>(wParam));
-      return 0;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(handle_, &ps);
-      Paint(dc);
-      EndPaint(handle_, &ps);
-      return 0;
-    }
     case WM_SIZE:
       InvalidateRect(handle_, nullptr, TRUE);
       break;
@@ -113,5 +101,5 @@ LRESULT TPanel::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     default:
       break;
   }
-  return TWinControl::WndProc(msg, wParam, lParam);
+  return TPaintedControl<TWinControl>::WndProc(msg, wParam, lParam);
 }

@@ -1,9 +1,9 @@
 #pragma once
 // Panels: containers with a bevel and an optional centred caption.
 
-#include "ui/Controls.h"
+#include "ui/PaintedControl.h"
 
-class TPanel : public TWinControl {
+class TPanel : public TPaintedControl<TWinControl> {
  public:
   explicit TPanel(TComponent* owner);
 
@@ -22,8 +22,8 @@ class TPanel : public TWinControl {
   LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
   // Aligned children stay inside the bevel.
   TRect AlignRect() const override;
-  // Paints background, bevels and caption; control grids paint more.
-  virtual void Paint(HDC dc);
+  // Paints background, bevels and caption.
+  void Paint(HDC dc, const RECT& clip) override;
 
  private:
   int BorderSize() const;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "UiFixture.h"
 #include "data/DataSource.h"
@@ -38,6 +39,16 @@ void Pick(TComboBox* combo, TWinControl* parent, int index) {
   SendMessageW(combo->Handle(), CB_SETCURSEL, static_cast<WPARAM>(index), 0);
   SendMessageW(parent->Handle(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(combo->Handle()), CBN_SELCHANGE),
                reinterpret_cast<LPARAM>(combo->Handle()));
+}
+
+// The user picks a day in a date picker.
+void PickDay(TWinControl* picker, TWinControl* parent, const SYSTEMTIME& day) {
+  NMDATETIMECHANGE change{};
+  change.nmhdr.hwndFrom = picker->Handle();
+  change.nmhdr.code = DTN_DATETIMECHANGE;
+  change.dwFlags = GDT_VALID;
+  change.st = day;
+  SendMessageW(parent->Handle(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&change));
 }
 
 struct DataAware : ::testing::Test, FormFixture {
@@ -105,6 +116,130 @@ TEST_F(DataAware, TypingIsRefusedWhereTheDatasetMayNotEdit) {
   EXPECT_EQ(elements.State(), dsBrowse);
   EXPECT_EQ(edit->Text(), L"Pilar P1");
   EXPECT_EQ(elements.FieldByName(L"Descripcion").AsString(), L"Pilar P1");
+}
+
+// Each kind of editor: what the user does to it, and what it shows.
+struct EditorKind {
+  const char* name;
+  const wchar_t* field;
+  TWinControl* (*make)(TForm* form, TDataSource* materials);
+  void (*input)(TWinControl* control, TForm* form);
+  UnicodeString (*shown)(TWinControl* control);
+  const wchar_t* shownOnFirstRecord;
+  const wchar_t* shownOnNoRecord;
+};
+
+const EditorKind kEditors[] = {
+    {"edit", L"Descripcion", [](TForm* f, TDataSource*) -> TWinControl* { return new TDBEdit(f); },
+     [](TWinControl* c, TForm*) { TypeKeys(c->Handle(), L"otra cosa"); },
+     [](TWinControl* c) { return c->Text(); }, L"Pilar P1", L""},
+    {"combo box", L"Descripcion",
+     [](TForm* f, TDataSource*) -> TWinControl* {
+       auto* combo = new TDBComboBox(f);
+       combo->Items().Add(L"Sí");
+       combo->Items().Add(L"No");
+       return combo;
+     },
+     [](TWinControl* c, TForm* f) { Pick(static_cast<TComboBox*>(c), f, 1); },
+     [](TWinControl* c) { return c->Text(); }, L"Pilar P1", L""},
+    {"lookup", L"Material",
+     [](TForm* f, TDataSource* materials) -> TWinControl* {
+       auto* lookup = new TDBLookupComboBox(f);
+       lookup->SetListSource(materials);
+       lookup->SetKeyField(L"ID_Material");
+       lookup->SetListField(L"Descripcion_Material");
+       return lookup;
+     },
+     [](TWinControl* c, TForm* f) { Pick(static_cast<TComboBox*>(c), f, 3); },
+     [](TWinControl* c) { return c->Text(); }, L"Hormigón", L""},
+    {"date picker", L"Fecha_Urgencia",
+     [](TForm* f, TDataSource*) -> TWinControl* { return new TwwDBDateTimePicker(f); },
+     [](TWinControl* c, TForm* f) { PickDay(c, f, {2025, 1, 0, 31, 0, 0, 0, 0}); },
+     [](TWinControl* c) {
+       auto* picker = static_cast<TDateTimePicker*>(c);
+       return picker->Empty() ? UnicodeString(L"(empty)") : DateToIsoText(picker->DateTime());
+     },
+     L"(empty)", L"(empty)"},
+};
+
+// Input the dataset does not take (no automatic edit mode; an insert that
+// a BeforeInsert handler aborts) leaves the data alone, and every kind of
+// editor shows the field's value again.
+TEST_F(DataAware, RefusedInputGivesWayToTheFieldInEveryEditor) {
+  std::vector<TWinControl*> controls;
+  for (const EditorKind& kind : kEditors) {
+    auto* control = kind.make(form.get(), &materialSource);
+    control->SetParent(form.get());
+    auto& bound = dynamic_cast<IDataFieldControl&>(*control);
+    bound.SetDataSource(&elementSource);
+    bound.SetDataField(kind.field);
+    controls.push_back(control);
+  }
+
+  elementSource.AutoEdit = false;
+  for (size_t i = 0; i < controls.size(); ++i) {
+    const EditorKind& kind = kEditors[i];
+    SCOPED_TRACE(kind.name);
+    const TFieldValue before = elements.FieldByName(kind.field).Value();
+    kind.input(controls[i], form.get());
+    EXPECT_EQ(elements.State(), dsBrowse);
+    EXPECT_EQ(elements.FieldByName(kind.field).Value(), before);
+    EXPECT_EQ(kind.shown(controls[i]), kind.shownOnFirstRecord);
+  }
+
+  // No record left: edit mode would insert one, and the insert is aborted.
+  elementSource.AutoEdit = true;
+  while (!elements.IsEmpty()) elements.Delete();
+  elements.BeforeInsert = [](TDataSet*) { throw EAbort(); };
+  for (size_t i = 0; i < controls.size(); ++i) {
+    const EditorKind& kind = kEditors[i];
+    SCOPED_TRACE(kind.name);
+    kind.input(controls[i], form.get());
+    EXPECT_EQ(elements.State(), dsBrowse);
+    EXPECT_EQ(elements.RecordCount(), 0);
+    EXPECT_EQ(kind.shown(controls[i]), kind.shownOnNoRecord);
+  }
+  EXPECT_TRUE(seam.messages.empty());  // an abort is silent
+}
+
+// Every control bound to one field is reached through one face, as code
+// that binds the controls of a panel reaches them; controls that show a
+// whole dataset have no field and do not show it.
+TEST_F(DataAware, FieldControlsAreBoundThroughOneFace) {
+  auto* edit = new TDBEdit(form.get());
+  auto* text = new TDBText(form.get());
+  auto* picker = new TwwDBDateTimePicker(form.get());
+  const std::pair<TControl*, const wchar_t*> controls[] = {
+      {edit, L"Descripcion"},
+      {new TDBMemo(form.get()), L"Descripcion"},
+      {text, L"Guid"},
+      {new TDBComboBox(form.get()), L"Descripcion"},
+      {new TDBLookupComboBox(form.get()), L"Material"},
+      {new TDBImage(form.get()), L"Imagen"},
+      {picker, L"Fecha_Urgencia"},
+  };
+  for (size_t i = 0; i < std::size(controls); ++i) {
+    SCOPED_TRACE(::testing::Message() << "control " << i);
+    const auto& [control, field] = controls[i];
+    control->SetParent(form.get());
+    auto* bound = dynamic_cast<IDataFieldControl*>(control);
+    ASSERT_NE(bound, nullptr);
+    bound->SetDataSource(&elementSource);
+    bound->SetDataField(field);
+    EXPECT_EQ(bound->DataSource(), &elementSource);
+    EXPECT_EQ(bound->DataField(), field);
+  }
+  // Bound so, they show the field.
+  EXPECT_EQ(edit->Text(), L"Pilar P1");
+  EXPECT_EQ(text->Caption(), L"G1");
+  elements.Next();
+  EXPECT_EQ(DateToIsoText(picker->DateTime()), L"2024-05-17");
+
+  auto* navigator = new TDBNavigator(form.get());
+  auto* grid = new TDBCtrlGrid(form.get());
+  auto* plain = new TEdit(form.get());
+  for (TControl* other : std::initializer_list<TControl*>{navigator, grid, plain})
+    EXPECT_EQ(dynamic_cast<IDataFieldControl*>(other), nullptr);
 }
 
 TEST_F(DataAware, BadNumberIsReportedAndLosesNothing) {
