@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "ComPtr.h"
 #include "DShowIds.h"
+#include "rtl/ComPtr.h"
 
 // Called on the streaming thread with the sample's own buffer, valid only
 // during the call: whatever the receiver keeps, it copies. A change made to

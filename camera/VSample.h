@@ -15,9 +15,9 @@
 
 #include "CaptureDevices.h"
 #include "CaptureFormats.h"
-#include "ComPtr.h"
 #include "DShowIds.h"
 #include "SampleGrabberCB.h"
+#include "rtl/ComPtr.h"
 #include "rtl/StringList.h"
 #include "rtl/UnicodeString.h"
 
