@@ -125,8 +125,9 @@ class TVideoSample {
   HRESULT BuildAndRunGraph(bool Visible);
   HRESULT AttachPreviewWindow();
   HRESULT ShowObjectPropertyPages(IUnknown* object, const UnicodeString& caption);
-  HRESULT RunGraph();
-  HRESULT StopGraph();
+  // IMediaControl Run and Stop, failures recorded under step.
+  HRESULT RunGraph(const wchar_t* step);
+  HRESULT StopGraph(const wchar_t* step);
   void DeleteCaptureGraph();
   void RemoveDownstreamFilters(IBaseFilter* filter);
   void ReleaseGraphCallbacks();
