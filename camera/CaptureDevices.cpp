@@ -2,6 +2,8 @@
 
 #include <oleauto.h>
 
+#include "HResultLog.h"
+
 namespace {
 
 wchar_t FoldAToZ(wchar_t c) { return (c >= L'a' && c <= L'z') ? wchar_t(c - L'a' + L'A') : c; }
@@ -16,32 +18,34 @@ bool EqualFoldingAToZ(std::wstring_view a, std::wstring_view b) {
 
 // The video input category's monikers. S_FALSE, with no enumerator, when the
 // system has no such device: CreateClassEnumerator then succeeds without one.
-HRESULT CreateVideoInputEnumerator(DWORD context, ComPtr<IEnumMoniker>& monikers) {
+HRESULT CreateVideoInputEnumerator(const wchar_t* step, DWORD context, ComPtr<IEnumMoniker>& monikers) {
   monikers.Reset();
   ComPtr<ICreateDevEnum> devices;
   HRESULT hr = CoCreateInstance(CLSID_SystemDeviceEnum, nullptr, context, IID_PPV_ARGS(&devices));
-  if (FAILED(hr)) return hr;
-  return devices->CreateClassEnumerator(CLSID_VideoInputDeviceCategory, &monikers, 0);
+  if (LogFailed(step, L"CoCreateInstance(SystemDeviceEnum)", hr)) return hr;
+  return LogHResult(step, L"ICreateDevEnum::CreateClassEnumerator",
+                    devices->CreateClassEnumerator(CLSID_VideoInputDeviceCategory, &monikers, 0));
 }
 
 // The friendly name of one device. Not S_OK when the bag or the name cannot
 // be read; name is then left alone.
-HRESULT ReadFriendlyName(IMoniker* moniker, UnicodeString& name) {
+HRESULT ReadFriendlyName(const wchar_t* step, IMoniker* moniker, UnicodeString& name) {
   ComPtr<IPropertyBag> bag;
-  HRESULT hr = moniker->BindToStorage(nullptr, nullptr, IID_PPV_ARGS(&bag));
+  HRESULT hr =
+      LogHResult(step, L"IMoniker::BindToStorage", moniker->BindToStorage(nullptr, nullptr, IID_PPV_ARGS(&bag)));
   if (hr != S_OK) return hr;
   VARIANT value;
   VariantInit(&value);
   value.vt = VT_BSTR;
-  hr = bag->Read(L"FriendlyName", &value, nullptr);
+  hr = LogHResult(step, L"IPropertyBag::Read(FriendlyName)", bag->Read(L"FriendlyName", &value, nullptr));
   if (hr == S_OK) {
     if (value.vt == VT_BSTR && value.bstrVal) {
       name.assign(value.bstrVal, SysStringLen(value.bstrVal));
     } else {
-      hr = E_UNEXPECTED;
+      hr = LogHResult(step, L"IPropertyBag::Read(FriendlyName) gave no text", E_UNEXPECTED);
     }
   }
-  VariantClear(&value);
+  LogHResult(step, L"VariantClear", VariantClear(&value));
   return hr;
 }
 
@@ -49,9 +53,9 @@ HRESULT ReadFriendlyName(IMoniker* moniker, UnicodeString& name) {
 // answers S_FALSE there) or when the name cannot be read.
 HRESULT NextDeviceFriendlyName(IEnumMoniker* monikers, ComPtr<IMoniker>& moniker,
                                UnicodeString& name) {
-  HRESULT hr = monikers->Next(1, &moniker, nullptr);
+  HRESULT hr = LogHResult(L"ListVideoDevices", L"IEnumMoniker::Next", monikers->Next(1, &moniker, nullptr));
   if (hr != S_OK) return hr;
-  return ReadFriendlyName(moniker.Get(), name);
+  return ReadFriendlyName(L"ListVideoDevices", moniker.Get(), name);
 }
 
 }  // namespace
@@ -72,7 +76,7 @@ bool DeviceNameMatches(std::wstring_view wanted, std::wstring_view friendlyName,
 HRESULT ListVideoDevices(TStringList& list) {
   list.Clear();
   ComPtr<IEnumMoniker> monikers;
-  const HRESULT result = CreateVideoInputEnumerator(CLSCTX_INPROC_SERVER, monikers);
+  const HRESULT result = CreateVideoInputEnumerator(L"ListVideoDevices", CLSCTX_INPROC_SERVER, monikers);
   if (FAILED(result) || !monikers) return result;
   ComPtr<IMoniker> moniker;
   UnicodeString name;
@@ -86,29 +90,30 @@ HRESULT FindCaptureDevice(std::wstring_view wanted, UnicodeString& deviceSelecte
   UnicodeString name = TrimDeviceName(wanted);
   if (name.empty()) name = L"#1";
 
+  const wchar_t* const step = L"FindCaptureDevice";
   ComPtr<IEnumMoniker> monikers;
-  HRESULT hr = CreateVideoInputEnumerator(CLSCTX_INPROC, monikers);
+  HRESULT hr = CreateVideoInputEnumerator(step, CLSCTX_INPROC, monikers);
   if (FAILED(hr)) return hr;
-  if (!monikers) return E_FAIL;
+  if (!monikers) return LogHResult(step, L"ICreateDevEnum::CreateClassEnumerator gave no device", E_FAIL);
 
   int position = 0;
   ComPtr<IMoniker> moniker;
   UnicodeString friendlyName;
   for (;;) {
-    hr = monikers->Next(1, &moniker, nullptr);
+    hr = LogHResult(step, L"IEnumMoniker::Next", monikers->Next(1, &moniker, nullptr));
     if (hr != S_OK) return hr;  // S_FALSE: no device matched
     ++position;
     friendlyName.clear();
-    hr = ReadFriendlyName(moniker.Get(), friendlyName);
+    hr = ReadFriendlyName(step, moniker.Get(), friendlyName);
     if (hr != S_OK) return hr;
     if (DeviceNameMatches(name, friendlyName, position)) {
       ComPtr<IBaseFilter> found;
-      hr = moniker->BindToObject(nullptr, nullptr, IID_PPV_ARGS(&found));
+      hr = LogHResult(step, L"IMoniker::BindToObject", moniker->BindToObject(nullptr, nullptr, IID_PPV_ARGS(&found)));
       deviceSelected = TrimDeviceName(friendlyName);
       if (hr == S_OK) filter = std::move(found);
       // A device that matched but cannot be bound ends the search with the
       // binding's result; S_FALSE there would read as "no match".
-      return (hr == S_OK || FAILED(hr)) ? hr : E_FAIL;
+      return (hr == S_OK || FAILED(hr)) ? hr : LogHResult(step, L"IMoniker::BindToObject gave no filter", E_FAIL);
     }
   }
 }

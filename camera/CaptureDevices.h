@@ -3,8 +3,8 @@
 // one device by a wanted name or by its position ("#1" to "#9"...).
 // COM must already be initialised on the calling thread.
 
-#include "ComPtr.h"
 #include "DShowIds.h"
+#include "rtl/ComPtr.h"
 #include "rtl/StringList.h"
 #include "rtl/UnicodeString.h"
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "HResultLog.h"
+
 std::array<wchar_t, 4> FourCCOfSubtype(const GUID& subtype) {
   if (IsEqualGUID(subtype, MEDIASUBTYPE_RGB24)) return {L'R', L'G', L'B', L' '};
   unsigned char bytes[4];
@@ -30,7 +32,9 @@ HRESULT EnumerateStreamFormats(IAMStreamConfig* config, std::vector<TFormatInfo>
   if (!config) return E_POINTER;
   int count = 0;
   int capsSize = 0;
-  HRESULT hr = config->GetNumberOfCapabilities(&count, &capsSize);
+  const wchar_t* const step = L"EnumerateStreamFormats";
+  HRESULT hr = LogHResult(step, L"IAMStreamConfig::GetNumberOfCapabilities",
+                          config->GetNumberOfCapabilities(&count, &capsSize));
   if (hr != S_OK) return hr;
   // The caps record of a video device is a VIDEO_STREAM_CONFIG_CAPS; a
   // device that announces a larger one gets the room it asks for.
@@ -38,7 +42,7 @@ HRESULT EnumerateStreamFormats(IAMStreamConfig* config, std::vector<TFormatInfo>
   for (int j = 0; j < count; ++j) {
     AM_MEDIA_TYPE* returned = nullptr;
     hr = config->GetStreamCaps(j, &returned, caps.data());
-    if (FAILED(hr)) continue;
+    if (LogFailed(step, L"IAMStreamConfig::GetStreamCaps", hr)) continue;
     MediaTypePtr mt(returned);
     if (!mt) continue;
     const auto& video = *reinterpret_cast<const VIDEO_STREAM_CONFIG_CAPS*>(caps.data());

@@ -4,9 +4,9 @@
 #include <array>
 #include <vector>
 
-#include "ComPtr.h"
 #include "DShowIds.h"
 #include "MediaType.h"
+#include "rtl/ComPtr.h"
 #include "rtl/StringList.h"
 
 struct TFormatInfo {

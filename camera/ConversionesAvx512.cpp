@@ -10,25 +10,10 @@
 #pragma GCC target("avx512f,avx512bw,avx512vbmi")
 #include <immintrin.h>
 
-#include "camera/YuvPlanArithmetic.h"
+#include "camera/YuvVectorRows.h"
 
 namespace frames {
 namespace {
-
-// The plan's operations on 32 lanes.
-struct TAvx512 {
-  using Reg = __m512i;
-  using Count = __m128i;
-  static Reg Splat(int v) { return _mm512_set1_epi16(static_cast<short>(v)); }
-  static Count ShiftCount(int n) { return _mm_cvtsi32_si128(n); }
-  static Reg Add(Reg a, Reg b) { return _mm512_add_epi16(a, b); }
-  static Reg MulLow(Reg a, Reg b) { return _mm512_mullo_epi16(a, b); }
-  static Reg MulHighU(Reg a, Reg b) { return _mm512_mulhi_epu16(a, b); }
-  static Reg Xor(Reg a, Reg b) { return _mm512_xor_si512(a, b); }
-  static Reg ShiftLeft8(Reg a) { return _mm512_slli_epi16(a, 8); }
-  static Reg ShiftRightArith8(Reg a) { return _mm512_srai_epi16(a, 8); }
-  static Reg ShiftRight(Reg a, Count n) { return _mm512_srl_epi16(a, n); }
-};
 
 // Byte tables of the interleave. After packus, 128-bit lane k of a channel
 // holds the even pixels of pairs 8k..8k+7 in bytes 0..7 and the odd ones in
@@ -74,74 +59,78 @@ constexpr TSplit MakeSplit() {
 }
 constexpr TSplit kSplit = MakeSplit();
 
-using TChroma512 = TChromaOf<TAvx512>;
-
-struct TPlan512 : TPlanArithmetic<TAvx512> {
-  __m512i Mix[3], Red[3];
-
-  explicit TPlan512(const TYuvConverter::TPlan& p) : TPlanArithmetic<TAvx512>(p) {
-    for (int o = 0; o < 3; ++o) {
-      Mix[o] = _mm512_load_si512(kInterleave.Mix[o]);
-      Red[o] = _mm512_load_si512(kInterleave.Red[o]);
-    }
-  }
-
-  // 32 pairs (64 pixels) from even and odd luma: 192 bytes at out.
-  void Pairs(__m512i even, __m512i odd, const TChroma512& c, std::uint8_t* out) const {
-    __m512i be, ge, re, bo, go, ro;
-    Pixels(even, c, be, ge, re);
-    Pixels(odd, c, bo, go, ro);
-    const __m512i bb = _mm512_packus_epi16(be, bo);
-    const __m512i gg = _mm512_packus_epi16(ge, go);
-    const __m512i rr = _mm512_packus_epi16(re, ro);
-    for (int o = 0; o < 3; ++o) {
-      const __m512i bg = _mm512_permutex2var_epi8(bb, Mix[o], gg);
-      const __m512i bgr = _mm512_mask_permutexvar_epi8(bg, kInterleave.RedMask[o], Red[o], rr);
-      _mm512_storeu_si512(out + 64 * o, bgr);
-    }
-  }
-};
-
-__m512i Widen(__m256i bytes) { return _mm512_cvtepu8_epi16(bytes); }
 // The halves of a register (the zero-masked form: GCC 12 warns about the
 // undefined filler of the plain ones).
 __m256i Low(__m512i x) { return _mm512_maskz_extracti64x4_epi64(0xF, x, 0); }
 __m256i High(__m512i x) { return _mm512_maskz_extracti64x4_epi64(0xF, x, 1); }
+
+// The plan's operations on 32 lanes, and the byte tables of this width.
+class TAvx512 {
+ public:
+  using Reg = __m512i;
+  using Count = __m128i;
+  static constexpr int Pairs = 32;
+  static Reg Splat(int v) { return _mm512_set1_epi16(static_cast<short>(v)); }
+  static Count ShiftCount(int n) { return _mm_cvtsi32_si128(n); }
+  static Reg Add(Reg a, Reg b) { return _mm512_add_epi16(a, b); }
+  static Reg MulLow(Reg a, Reg b) { return _mm512_mullo_epi16(a, b); }
+  static Reg MulHighU(Reg a, Reg b) { return _mm512_mulhi_epu16(a, b); }
+  static Reg Xor(Reg a, Reg b) { return _mm512_xor_si512(a, b); }
+  static Reg And(Reg a, Reg b) { return _mm512_and_si512(a, b); }
+  static Reg ShiftLeft8(Reg a) { return _mm512_slli_epi16(a, 8); }
+  static Reg ShiftRight8(Reg a) { return _mm512_srli_epi16(a, 8); }
+  static Reg ShiftRightArith8(Reg a) { return _mm512_srai_epi16(a, 8); }
+  static Reg ShiftRight(Reg a, Count n) { return _mm512_srl_epi16(a, n); }
+  static Reg PackUnsigned(Reg a, Reg b) { return _mm512_packus_epi16(a, b); }
+  static Reg Load(const std::uint8_t* p) { return _mm512_loadu_si512(p); }
+  static Reg LoadWidened(const std::uint8_t* p) {
+    return Widen(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
+  }
+
+  TAvx512() : lumaIndex_(_mm512_load_si512(kSplit.Luma)), chromaIndex_(_mm512_load_si512(kSplit.Chroma)) {
+    for (int o = 0; o < 3; ++o) {
+      mix_[o] = _mm512_load_si512(kInterleave.Mix[o]);
+      red_[o] = _mm512_load_si512(kInterleave.Red[o]);
+    }
+  }
+
+  void SplitPacked(const std::uint8_t* p, Reg& even, Reg& odd, Reg& u, Reg& v) const {
+    const __m512i a = Load(p);
+    const __m512i b = Load(p + 64);
+    const __m512i luma = _mm512_permutex2var_epi8(a, lumaIndex_, b);      // Y0 x 32 | Y1 x 32
+    const __m512i chroma = _mm512_permutex2var_epi8(a, chromaIndex_, b);  // U x 32 | V x 32
+    even = Widen(Low(luma));
+    odd = Widen(High(luma));
+    u = Widen(Low(chroma));
+    v = Widen(High(chroma));
+  }
+
+  void StoreBgr(Reg bb, Reg gg, Reg rr, std::uint8_t* out) const {
+    for (int o = 0; o < 3; ++o) {
+      const __m512i bg = _mm512_permutex2var_epi8(bb, mix_[o], gg);
+      const __m512i bgr = _mm512_mask_permutexvar_epi8(bg, kInterleave.RedMask[o], red_[o], rr);
+      _mm512_storeu_si512(out + 64 * o, bgr);
+    }
+  }
+
+ private:
+  static Reg Widen(__m256i bytes) { return _mm512_cvtepu8_epi16(bytes); }
+
+  Reg lumaIndex_, chromaIndex_;
+  Reg mix_[3], red_[3];
+};
 
 }  // namespace
 
 int ConvertRowPairPlanarAvx512(const TYuvConverter::TPlan& plan, const std::uint8_t* y0, const std::uint8_t* y1,
                                const std::uint8_t* u, const std::uint8_t* v, std::uint8_t* out0,
                                std::uint8_t* out1, int pairs) {
-  const TPlan512 regs(plan);
-  const __m512i lowByte = TAvx512::Splat(0x00FF);
-  int k = 0;
-  for (; k + 32 <= pairs; k += 32) {
-    const TChroma512 c = regs.Chroma(Widen(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(u + k))),
-                                     Widen(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(v + k))));
-    const __m512i l0 = _mm512_loadu_si512(y0 + 2 * k);
-    regs.Pairs(_mm512_and_si512(l0, lowByte), _mm512_srli_epi16(l0, 8), c, out0 + 6 * k);
-    const __m512i l1 = _mm512_loadu_si512(y1 + 2 * k);
-    regs.Pairs(_mm512_and_si512(l1, lowByte), _mm512_srli_epi16(l1, 8), c, out1 + 6 * k);
-  }
-  return k;
+  return TVectorRows<TAvx512>(plan).PlanarRowPair(y0, y1, u, v, out0, out1, pairs);
 }
 
 int ConvertRowPackedAvx512(const TYuvConverter::TPlan& plan, const std::uint8_t* yuyv, std::uint8_t* out,
                            int pairs) {
-  const TPlan512 regs(plan);
-  const __m512i lumaIndex = _mm512_load_si512(kSplit.Luma);
-  const __m512i chromaIndex = _mm512_load_si512(kSplit.Chroma);
-  int k = 0;
-  for (; k + 32 <= pairs; k += 32) {
-    const __m512i a = _mm512_loadu_si512(yuyv + 4 * k);
-    const __m512i b = _mm512_loadu_si512(yuyv + 4 * k + 64);
-    const __m512i luma = _mm512_permutex2var_epi8(a, lumaIndex, b);      // Y0 x 32 | Y1 x 32
-    const __m512i chroma = _mm512_permutex2var_epi8(a, chromaIndex, b);  // U x 32 | V x 32
-    const TChroma512 c = regs.Chroma(Widen(Low(chroma)), Widen(High(chroma)));
-    regs.Pairs(Widen(Low(luma)), Widen(High(luma)), c, out + 6 * k);
-  }
-  return k;
+  return TVectorRows<TAvx512>(plan).PackedRow(yuyv, out, pairs);
 }
 
 }  // namespace frames

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "HResultLog.h"
+
 void FreeMediaTypeContents(AM_MEDIA_TYPE& mt) {
   if (mt.cbFormat != 0 || mt.pbFormat) CoTaskMemFree(mt.pbFormat);
   mt.cbFormat = 0;
@@ -29,7 +31,7 @@ HRESULT CopyMediaTypeContents(AM_MEDIA_TYPE& dst, const AM_MEDIA_TYPE& src) {
 AM_MEDIA_TYPE* CreateMediaTypeCopy(const AM_MEDIA_TYPE& src) {
   auto* mt = static_cast<AM_MEDIA_TYPE*>(CoTaskMemAlloc(sizeof(AM_MEDIA_TYPE)));
   if (!mt) return nullptr;
-  if (FAILED(CopyMediaTypeContents(*mt, src))) {
+  if (LogFailed(L"CreateMediaTypeCopy", L"CopyMediaTypeContents", CopyMediaTypeContents(*mt, src))) {
     FreeMediaTypeContents(*mt);
     CoTaskMemFree(mt);
     return nullptr;

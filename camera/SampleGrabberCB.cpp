@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "HResultLog.h"
+
 void TSampleGrabberCBImpl::Deliver(BYTE* pb, int size) {
   // The count goes up before the callback is read, and DetachCallBack
   // clears the callback before it reads the count: with sequentially
@@ -21,7 +23,7 @@ HRESULT TSampleGrabberCBImpl::SampleCB(double /*SampleTime*/, IMediaSample* pSam
   const long size = pSample->GetSize();
   if (size <= 0) return S_OK;
   BYTE* pb = nullptr;
-  if (FAILED(pSample->GetPointer(&pb)) || !pb) return S_OK;
+  if (LogFailed(L"SampleCB", L"IMediaSample::GetPointer", pSample->GetPointer(&pb)) || !pb) return S_OK;
   Deliver(pb, int(size));
   return S_OK;
 }

@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "ComPtr.h"
 #include "DShowIds.h"
+#include "rtl/ComPtr.h"
 
 // Called on the streaming thread with the sample's own buffer, valid only
 // during the call: whatever the receiver keeps, it copies. A change made to
@@ -25,8 +25,8 @@ class TSampleGrabberCBImpl {
   TSampleGrabberCBImpl& operator=(const TSampleGrabberCBImpl&) = delete;
 
   // Streaming thread. Both return S_OK always; a sample or buffer of size 0,
-  // or one that finds no callback installed, is dropped. No allocation, no
-  // lock.
+  // or one that finds no callback installed, is dropped. No allocation, and
+  // no lock but the failure record's when a sample cannot be read.
   HRESULT SampleCB(double SampleTime, IMediaSample* pSample);
   HRESULT BufferCB(double SampleTime, BYTE* pBuffer, long BufferLen);
 

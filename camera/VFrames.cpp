@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "camera/HResultLog.h"
 #include "ui/Application.h"
 #include "ui/MessageWindow.h"
 
@@ -147,7 +148,7 @@ double TVideoImage::FramesPerSecond() const {
 
 void TVideoImage::GetListOfDevices(TStringList& DeviceList) {
   DeviceList.Clear();
-  if (backend_.ListDevices) backend_.ListDevices(DeviceList);
+  if (backend_.ListDevices) LogHResult(L"GetListOfDevices", L"ListVideoDevices", backend_.ListDevices(DeviceList));
 }
 
 void TVideoImage::InstallCallBack() {
@@ -157,7 +158,7 @@ void TVideoImage::InstallCallBack() {
 bool TVideoImage::ReadFormat() {
   int width = 0, height = 0;
   std::uint32_t fourCC = 0;
-  if (FAILED(VideoSample->GetStreamInfo(width, height, fourCC))) return false;
+  if (LogFailed(L"ReadFormat", L"GetStreamInfo", VideoSample->GetStreamInfo(width, height, fourCC))) return false;
   if (width < 0 || height < 0 || width > frames::MaxFrameSide || height > frames::MaxFrameSide) return false;
   fBitmap.SetPixelFormat(pf24bit);
   fBitmap.SetSize(width, height);
@@ -182,14 +183,14 @@ int TVideoImage::VideoStart(const UnicodeString& DeviceName, std::uintptr_t Appl
   try {
     if (backend_.Create)
       VideoSample = backend_.Create(reinterpret_cast<HWND>(ApplicationMainFormHandle), false, 0, created);
-    if (VideoSample && SUCCEEDED(created)) {
+    if (VideoSample && !LogFailed(L"VideoStart", L"capture graph constructor", created)) {
       UnicodeString selected;
       started = VideoSample->StartVideo(DeviceName, false, selected);
     }
   } catch (...) {
     started = E_FAIL;
   }
-  if (!VideoSample || FAILED(created) || FAILED(started)) {
+  if (!VideoSample || FAILED(created) || LogFailed(L"VideoStart", L"StartVideo", started)) {
     VideoStop();
     return 1;
   }
@@ -205,7 +206,7 @@ int TVideoImage::VideoStart(const UnicodeString& DeviceName, std::uintptr_t Appl
   }
   InstallCallBack();
   // The graph's events come to the hidden window, whose thread handles them.
-  VideoSample->NotifyEventsTo(fMessageHWND, WM_GRAPHNOTIFY);
+  LogHResult(L"VideoStart", L"NotifyEventsTo", VideoSample->NotifyEventsTo(fMessageHWND, WM_GRAPHNOTIFY));
   fVideoRunning = true;
   return 0;
 }
@@ -222,22 +223,23 @@ void TVideoImage::VideoStop() {
 }
 
 void TVideoImage::VideoPause() {
-  if (VideoSample) VideoSample->PauseVideo();
+  if (VideoSample) LogHResult(L"VideoPause", L"PauseVideo", VideoSample->PauseVideo());
 }
 
 void TVideoImage::VideoResume() {
-  if (VideoSample) VideoSample->ResumeVideo();
+  if (VideoSample) LogHResult(L"VideoResume", L"ResumeVideo", VideoSample->ResumeVideo());
 }
 
 bool TVideoImage::IsPaused() const { return VideoSample && VideoSample->PlayState() == PS_Paused; }
 
 void TVideoImage::ShowProperty() {
-  if (VideoSample) VideoSample->ShowPropertyDialog();
+  if (VideoSample) LogHResult(L"ShowProperty", L"ShowPropertyDialog", VideoSample->ShowPropertyDialog());
 }
 
 void TVideoImage::ShowProperty_Stream() {
   if (!VideoSample) return;
-  VideoSample->ShowPropertyDialog_CaptureStream();
+  LogHResult(L"ShowProperty_Stream", L"ShowPropertyDialog_CaptureStream",
+             VideoSample->ShowPropertyDialog_CaptureStream());
   if (!ReadFormat()) {
     VideoStop();
     return;
@@ -256,7 +258,7 @@ void TVideoImage::GetListOfSupportedVideoSizes(TStringList& VidSize) {
 
 void TVideoImage::SetResolutionByIndex(int Index) {
   if (!VideoSample) return;
-  VideoSample->SetVideoSizeByListIndex(Index);
+  LogHResult(L"SetResolutionByIndex", L"SetVideoSizeByListIndex", VideoSample->SetVideoSizeByListIndex(Index));
   ReadFormat();
 }
 
@@ -275,7 +277,7 @@ HRESULT TVideoImage::GetVideoPropertySettings(TVideoProperty VP, int& MinVal, in
   int flags = 0;
   const HRESULT hr =
       VideoSample->GetVideoPropAmpEx(MapVideoProperty(VP), MinVal, MaxVal, StepSize, Default, flags, Actual);
-  if (FAILED(hr)) {
+  if (LogFailed(L"GetVideoPropertySettings", L"GetVideoPropAmpEx", hr)) {
     preset();
     return hr;
   }

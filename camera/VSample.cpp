@@ -1,6 +1,7 @@
 #include "VSample.h"
 
 #include "CaptureDialogs.h"
+#include "HResultLog.h"
 #include "PictureSettings.h"
 
 namespace {
@@ -19,51 +20,54 @@ TVideoSample::TVideoSample(HWND VideoCanvasHandle, bool ForceRGB, int WhichMetho
   try {
     HR = CreateGraphObjects(ForceRGB, WhichMethodToCallback);
   } catch (...) {
-    HR = E_OUTOFMEMORY;
+    HR = LogHResult(L"TVideoSample", L"CreateGraphObjects raised", E_OUTOFMEMORY);
   }
 }
 
 HRESULT TVideoSample::CreateGraphObjects(bool ForceRGB, int WhichMethodToCallback) {
+  const wchar_t* const step = L"CreateGraphObjects";
   HRESULT hr = CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC,
                                 IID_PPV_ARGS(&pIGraphBuilder));
-  if (FAILED(hr)) return hr;
+  if (LogFailed(step, L"CoCreateInstance(FilterGraph)", hr)) return hr;
   hr = CoCreateInstance(CLSID_VelkaroSampleGrabber, nullptr, CLSCTX_INPROC_SERVER,
                         IID_PPV_ARGS(&piBFSampleGrabber));
-  if (FAILED(hr)) return hr;
+  if (LogFailed(step, L"CoCreateInstance(SampleGrabber)", hr)) return hr;
   hr = CoCreateInstance(CLSID_VelkaroNullRenderer, nullptr, CLSCTX_INPROC_SERVER,
                         IID_PPV_ARGS(&pIBFNullRenderer));
-  if (FAILED(hr)) return hr;
+  if (LogFailed(step, L"CoCreateInstance(NullRenderer)", hr)) return hr;
   hr = piBFSampleGrabber.As(pISampleGrabber);
-  if (FAILED(hr)) return hr;
+  if (LogFailed(step, L"QueryInterface(ISampleGrabber)", hr)) return hr;
 
   // No copy of the samples: the callback gets the grabber's own buffer.
-  pISampleGrabber->SetBufferSamples(FALSE);
+  LogHResult(step, L"ISampleGrabber::SetBufferSamples", pISampleGrabber->SetBufferSamples(FALSE));
 
   if (ForceRGB) {
     AM_MEDIA_TYPE mt{};
     mt.majortype = MEDIATYPE_Video;
     mt.subtype = MEDIASUBTYPE_RGB24;
     hr = pISampleGrabber->SetMediaType(&mt);
-    if (FAILED(hr)) return hr;
+    if (LogFailed(step, L"ISampleGrabber::SetMediaType", hr)) return hr;
   }
 
   if (!SGrabberCB) {
     SGrabberCB = TSampleGrabberCB::Create();
     SGrabberCBInt = ComPtr<TSampleGrabberCBInt>(SGrabberCB.Get());
   }
-  pISampleGrabber->SetCallback(SGrabberCBInt.Get(), WhichMethodToCallback);
+  LogHResult(step, L"ISampleGrabber::SetCallback",
+             pISampleGrabber->SetCallback(SGrabberCBInt.Get(), WhichMethodToCallback));
 
   hr = CoCreateInstance(CLSID_CaptureGraphBuilder2, nullptr, CLSCTX_INPROC,
                         IID_PPV_ARGS(&pICapGraphBuild2));
-  if (FAILED(hr)) return hr;
+  if (LogFailed(step, L"CoCreateInstance(CaptureGraphBuilder2)", hr)) return hr;
   hr = pIGraphBuilder.As(pIMediaControl);
-  if (FAILED(hr)) return hr;
+  if (LogFailed(step, L"QueryInterface(IMediaControl)", hr)) return hr;
   hr = pIGraphBuilder.As(pIVideoWindow);
-  if (FAILED(hr)) return hr;
+  if (LogFailed(step, L"QueryInterface(IVideoWindow)", hr)) return hr;
   hr = pIGraphBuilder.As(pIMediaEventEx);
-  if (FAILED(hr)) return hr;
+  if (LogFailed(step, L"QueryInterface(IMediaEventEx)", hr)) return hr;
   // Graph events are announced to ghApp; nothing here handles them.
-  return pIMediaEventEx->SetNotifyWindow(reinterpret_cast<OAHWND>(ghApp), WM_GRAPHNOTIFY, 0);
+  return LogHResult(step, L"IMediaEventEx::SetNotifyWindow",
+                    pIMediaEventEx->SetNotifyWindow(reinterpret_cast<OAHWND>(ghApp), WM_GRAPHNOTIFY, 0));
 }
 
 TVideoSample::~TVideoSample() {
@@ -72,9 +76,9 @@ TVideoSample::~TVideoSample() {
   try {
     if (pIMediaControl) {
       SetPreviewState(false);
-      pIMediaControl->Stop();
+      LogHResult(L"~TVideoSample", L"IMediaControl::Stop", pIMediaControl->Stop());
       if (pIBFVideoSource) {
-        pIBFVideoSource->Stop();
+        LogHResult(L"~TVideoSample", L"IBaseFilter::Stop (device)", pIBFVideoSource->Stop());
         DeleteCaptureGraph();
       }
     }
@@ -90,41 +94,44 @@ TVideoSample::~TVideoSample() {
 }
 
 void TVideoSample::DeleteCaptureGraph() {
-  pIBFVideoSource->Stop();
+  LogHResult(L"DeleteCaptureGraph", L"IBaseFilter::Stop (device)", pIBFVideoSource->Stop());
   RemoveDownstreamFilters(pIBFVideoSource.Get());
 }
 
 void TVideoSample::RemoveDownstreamFilters(IBaseFilter* filter) {
   if (!filter || !pIGraphBuilder) return;
+  const wchar_t* const step = L"RemoveDownstreamFilters";
   ComPtr<IEnumPins> pins;
-  if (filter->EnumPins(&pins) != S_OK || !pins) return;
+  if (LogHResult(step, L"IBaseFilter::EnumPins", filter->EnumPins(&pins)) != S_OK || !pins) return;
   ComPtr<IPin> pin;
   ComPtr<IPin> other;
-  while (pins->Next(1, &pin, nullptr) == S_OK) {
+  while (LogHResult(step, L"IEnumPins::Next", pins->Next(1, &pin, nullptr)) == S_OK) {
     // An unconnected pin ends the walk (ConnectedTo is not S_OK then).
-    if (pin->ConnectedTo(&other) != S_OK) break;
+    if (LogHResult(step, L"IPin::ConnectedTo", pin->ConnectedTo(&other)) != S_OK) break;
     PIN_INFO info{};
-    if (other->QueryPinInfo(&info) != S_OK) break;
+    if (LogHResult(step, L"IPin::QueryPinInfo", other->QueryPinInfo(&info)) != S_OK) break;
     ComPtr<IBaseFilter> otherFilter;
     otherFilter.Attach(info.pFilter);  // QueryPinInfo added a reference
     if (info.dir == PINDIR_INPUT) {
       RemoveDownstreamFilters(otherFilter.Get());
-      pIGraphBuilder->Disconnect(other.Get());
-      pIGraphBuilder->Disconnect(pin.Get());
-      pIGraphBuilder->RemoveFilter(otherFilter.Get());
+      LogHResult(step, L"IGraphBuilder::Disconnect (downstream pin)", pIGraphBuilder->Disconnect(other.Get()));
+      LogHResult(step, L"IGraphBuilder::Disconnect (own pin)", pIGraphBuilder->Disconnect(pin.Get()));
+      LogHResult(step, L"IGraphBuilder::RemoveFilter", pIGraphBuilder->RemoveFilter(otherFilter.Get()));
     }
   }
 }
 
 void TVideoSample::ReleaseGraphCallbacks() {
-  if (pISampleGrabber) pISampleGrabber->SetCallback(nullptr, 1);
-  if (pIMediaControl) pIMediaControl->StopWhenReady();
+  const wchar_t* const step = L"ReleaseGraphCallbacks";
+  if (pISampleGrabber) LogHResult(step, L"ISampleGrabber::SetCallback", pISampleGrabber->SetCallback(nullptr, 1));
+  if (pIMediaControl) LogHResult(step, L"IMediaControl::StopWhenReady", pIMediaControl->StopWhenReady());
   g_psCurrent = PS_Stopped;
-  if (pIMediaEventEx) pIMediaEventEx->SetNotifyWindow(0, WM_GRAPHNOTIFY, 0);
+  if (pIMediaEventEx)
+    LogHResult(step, L"IMediaEventEx::SetNotifyWindow", pIMediaEventEx->SetNotifyWindow(0, WM_GRAPHNOTIFY, 0));
   if (pIVideoWindow) {
     // A video window is hidden and given up before its graph goes.
-    pIVideoWindow->put_Visible(OAFALSE);
-    pIVideoWindow->put_Owner(0);
+    LogHResult(step, L"IVideoWindow::put_Visible", pIVideoWindow->put_Visible(OAFALSE));
+    LogHResult(step, L"IVideoWindow::put_Owner", pIVideoWindow->put_Owner(0));
   }
 }
 
@@ -133,18 +140,19 @@ HRESULT TVideoSample::StartVideo(const UnicodeString& CaptureDeviceName, bool Vi
   pIBFVideoSource.Reset();
   fVisible = Visible;
   if (!pICapGraphBuild2 || !pIGraphBuilder) return E_POINTER;
+  const wchar_t* const step = L"StartVideo";
   HRESULT hr = pICapGraphBuild2->SetFiltergraph(pIGraphBuilder.Get());
-  if (FAILED(hr)) return hr;
+  if (LogFailed(step, L"ICaptureGraphBuilder2::SetFiltergraph", hr)) return hr;
   try {
     hr = FindCaptureDevice(CaptureDeviceName, DeviceSelected, pIBFVideoSource);
   } catch (...) {
     hr = E_FAIL;
   }
-  if (FAILED(hr)) return hr;
+  if (LogFailed(step, L"FindCaptureDevice", hr)) return hr;
   ComPtr<IAMStreamConfig> config;
   if (GetCaptureIAMStreamConfig(config) == S_OK) {
     try {
-      EnumerateStreamFormats(config.Get(), FormatArr);
+      EnumerateStreamFormats(config.Get(), FormatArr);  // its failures are recorded where they happen
     } catch (...) {
       FormatArr.clear();
     }
@@ -158,16 +166,18 @@ HRESULT TVideoSample::BuildAndRunGraph(bool Visible) {
   // A graph is never run without its device.
   if (!pIBFVideoSource) return VFW_E_NO_CAPTURE_HARDWARE;
   if (!pIGraphBuilder || !pICapGraphBuild2 || !pIMediaControl) return E_POINTER;
-  if (!pIAMVideoProcAmp) pIBFVideoSource.As(pIAMVideoProcAmp);
-  if (!pIKsPropertySet) pIBFVideoSource.As(pIKsPropertySet);
+  const wchar_t* const step = L"BuildAndRunGraph";
+  // A device without them leaves the fields empty.
+  if (!pIAMVideoProcAmp) LogHResult(step, L"QueryInterface(IAMVideoProcAmp)", pIBFVideoSource.As(pIAMVideoProcAmp));
+  if (!pIKsPropertySet) LogHResult(step, L"QueryInterface(IKsPropertySet)", pIBFVideoSource.As(pIKsPropertySet));
 
   HRESULT hr = pIGraphBuilder->AddFilter(pIBFVideoSource.Get(), L"Video Capture");
-  if (FAILED(hr)) return hr;
+  if (LogFailed(step, L"IGraphBuilder::AddFilter(Video Capture)", hr)) return hr;
   hr = pIGraphBuilder->AddFilter(piBFSampleGrabber.Get(), L"Sample Grabber");
-  if (FAILED(hr)) return hr;
+  if (LogFailed(step, L"IGraphBuilder::AddFilter(Sample Grabber)", hr)) return hr;
   if (!Visible) {
     hr = pIGraphBuilder->AddFilter(pIBFNullRenderer.Get(), L"Null Renderer");
-    if (FAILED(hr)) return hr;
+    if (LogFailed(step, L"IGraphBuilder::AddFilter(Null Renderer)", hr)) return hr;
   }
   try {
     hr = pICapGraphBuild2->RenderStream(&PIN_CATEGORY_CAPTURE, &MEDIATYPE_Video,
@@ -176,35 +186,38 @@ HRESULT TVideoSample::BuildAndRunGraph(bool Visible) {
   } catch (...) {
     hr = -1;
   }
-  if (FAILED(hr)) return hr;
+  if (LogFailed(step, L"ICaptureGraphBuilder2::RenderStream", hr)) return hr;
   if (Visible) {
     hr = AttachPreviewWindow();
-    if (FAILED(hr)) return hr;
+    if (LogFailed(step, L"AttachPreviewWindow", hr)) return hr;
   }
-  hr = pIMediaControl->Run();
+  hr = LogHResult(step, L"IMediaControl::Run", pIMediaControl->Run());
   g_psCurrent = PS_Running;
   return hr;
 }
 
 HRESULT TVideoSample::AttachPreviewWindow() {
+  const wchar_t* const step = L"AttachPreviewWindow";
   HRESULT hr = pIVideoWindow->put_Owner(reinterpret_cast<OAHWND>(ghApp));
-  if (FAILED(hr)) return hr;
+  if (LogFailed(step, L"IVideoWindow::put_Owner", hr)) return hr;
   hr = pIVideoWindow->put_WindowStyle(WS_CHILD | WS_CLIPCHILDREN);
-  if (FAILED(hr)) return hr;
+  if (LogFailed(step, L"IVideoWindow::put_WindowStyle", hr)) return hr;
   ResizeVideoWindow();
-  return pIVideoWindow->put_Visible(OATRUE);
+  return LogHResult(step, L"IVideoWindow::put_Visible", pIVideoWindow->put_Visible(OATRUE));
 }
 
 void TVideoSample::ResizeVideoWindow() {
   if (!pIVideoWindow) return;
   RECT client{};
   GetClientRect(ghApp, &client);
-  pIVideoWindow->SetWindowPosition(0, 0, client.right, client.bottom);
+  LogHResult(L"ResizeVideoWindow", L"IVideoWindow::SetWindowPosition",
+             pIVideoWindow->SetWindowPosition(0, 0, client.right, client.bottom));
 }
 
 HRESULT TVideoSample::NotifyEventsTo(HWND Window, UINT Message) {
   if (!pIMediaEventEx) return E_NOINTERFACE;
-  return pIMediaEventEx->SetNotifyWindow(reinterpret_cast<OAHWND>(Window), static_cast<long>(Message), 0);
+  return LogHResult(L"NotifyEventsTo", L"IMediaEventEx::SetNotifyWindow",
+                    pIMediaEventEx->SetNotifyWindow(reinterpret_cast<OAHWND>(Window), static_cast<long>(Message), 0));
 }
 
 HRESULT TVideoSample::NextEvent(long& Code, LONG_PTR& Param1, LONG_PTR& Param2) {
@@ -212,8 +225,10 @@ HRESULT TVideoSample::NextEvent(long& Code, LONG_PTR& Param1, LONG_PTR& Param2) 
   long code = 0;
   LONG_PTR param1 = 0, param2 = 0;
   const HRESULT hr = pIMediaEventEx->GetEvent(&code, &param1, &param2, 0);
+  // E_ABORT: no event waits, the usual end of the queue.
+  if (hr != E_ABORT) LogHResult(L"NextEvent", L"IMediaEventEx::GetEvent", hr);
   if (hr != S_OK) return FAILED(hr) ? hr : E_ABORT;
-  pIMediaEventEx->FreeEventParams(code, param1, param2);
+  LogHResult(L"NextEvent", L"IMediaEventEx::FreeEventParams", pIMediaEventEx->FreeEventParams(code, param1, param2));
   Code = code;
   Param1 = param1;
   Param2 = param2;
@@ -225,9 +240,13 @@ void TVideoSample::SetCallBack(TVideoSampleCallBack CB) {
   if (SGrabberCB) SGrabberCB->SampleGrabberCB().SetCallBack(std::move(CB));
 }
 
-HRESULT TVideoSample::RunGraph() { return pIMediaControl ? pIMediaControl->Run() : E_POINTER; }
+HRESULT TVideoSample::RunGraph(const wchar_t* step) {
+  return pIMediaControl ? LogHResult(step, L"IMediaControl::Run", pIMediaControl->Run()) : E_POINTER;
+}
 
-HRESULT TVideoSample::StopGraph() { return pIMediaControl ? pIMediaControl->Stop() : E_POINTER; }
+HRESULT TVideoSample::StopGraph(const wchar_t* step) {
+  return pIMediaControl ? LogHResult(step, L"IMediaControl::Stop", pIMediaControl->Stop()) : E_POINTER;
+}
 
 HRESULT TVideoSample::GetCaptureIAMStreamConfig(ComPtr<IAMStreamConfig>& config) {
   config.Reset();
@@ -235,22 +254,23 @@ HRESULT TVideoSample::GetCaptureIAMStreamConfig(ComPtr<IAMStreamConfig>& config)
   ComPtr<IAMStreamConfig> found;
   const HRESULT hr = pICapGraphBuild2->FindInterface(&PIN_CATEGORY_CAPTURE, &MEDIATYPE_Video,
                                                      pIBFVideoSource.Get(), IID_PPV_ARGS(&found));
-  if (SUCCEEDED(hr)) config = std::move(found);
+  if (!LogFailed(L"GetCaptureIAMStreamConfig", L"ICaptureGraphBuilder2::FindInterface", hr)) config = std::move(found);
   return hr;
 }
 
 HRESULT TVideoSample::GetStreamInfo(int& Width, int& Height, DWORD& FourCC) {
   Width = 0;
   Height = 0;
-  StopGraph();
-  if (pIBFVideoSource) pIBFVideoSource->Stop();
+  const wchar_t* const step = L"GetStreamInfo";
+  StopGraph(step);
+  if (pIBFVideoSource) LogHResult(step, L"IBaseFilter::Stop (device)", pIBFVideoSource->Stop());
   ComPtr<IAMStreamConfig> config;
   HRESULT hr = GetCaptureIAMStreamConfig(config);
   if (hr == S_OK) {
     AM_MEDIA_TYPE* returned = nullptr;
     hr = config->GetFormat(&returned);
     MediaTypePtr mt(returned);
-    if (SUCCEEDED(hr) && mt) {
+    if (!LogFailed(step, L"IAMStreamConfig::GetFormat", hr) && mt) {
       int width = 0;
       int height = 0;
       DWORD fourcc = 0;
@@ -262,8 +282,8 @@ HRESULT TVideoSample::GetStreamInfo(int& Width, int& Height, DWORD& FourCC) {
     }
   }
   // The device filter is run directly, then the whole graph.
-  if (pIBFVideoSource) pIBFVideoSource->Run(0);
-  RunGraph();
+  if (pIBFVideoSource) LogHResult(step, L"IBaseFilter::Run (device)", pIBFVideoSource->Run(0));
+  RunGraph(step);
   return hr;
 }
 
@@ -274,7 +294,7 @@ HRESULT TVideoSample::PauseVideo() {
     case PS_Running: {
       if (!pIMediaControl) return E_POINTER;
       const HRESULT hr = pIMediaControl->Pause();
-      if (SUCCEEDED(hr)) g_psCurrent = PS_Paused;
+      if (!LogFailed(L"PauseVideo", L"IMediaControl::Pause", hr)) g_psCurrent = PS_Paused;
       return hr;
     }
     case PS_Stopped:
@@ -288,7 +308,7 @@ HRESULT TVideoSample::ResumeVideo() {
     case PS_Running:
       return S_OK;
     case PS_Paused: {
-      const HRESULT hr = RunGraph();
+      const HRESULT hr = RunGraph(L"ResumeVideo");
       if (SUCCEEDED(hr)) g_psCurrent = PS_Running;
       return hr;
     }
@@ -299,7 +319,9 @@ HRESULT TVideoSample::ResumeVideo() {
 }
 
 HRESULT TVideoSample::StopVideo() {
-  const HRESULT hr = pIMediaControl ? pIMediaControl->StopWhenReady() : E_POINTER;
+  const HRESULT hr =
+      pIMediaControl ? LogHResult(L"StopVideo", L"IMediaControl::StopWhenReady", pIMediaControl->StopWhenReady())
+                     : E_POINTER;
   g_psCurrent = PS_Stopped;
   FormatArr.clear();
   return hr;
@@ -309,62 +331,70 @@ HRESULT TVideoSample::SetPreviewState(bool nShow) {
   if (!pIMediaControl) return S_OK;
   if (nShow) {
     if (g_psCurrent == PS_Running) return S_OK;
-    const HRESULT hr = pIMediaControl->Run();
+    const HRESULT hr = RunGraph(L"SetPreviewState");
     g_psCurrent = PS_Running;
     return hr;
   }
-  const HRESULT hr = pIMediaControl->Stop();
+  const HRESULT hr = StopGraph(L"SetPreviewState");
   g_psCurrent = PS_Stopped;
   return hr;
 }
 
 HRESULT TVideoSample::ShowObjectPropertyPages(IUnknown* object, const UnicodeString& caption) {
   if (!object) return E_POINTER;
+  const wchar_t* const step = L"ShowObjectPropertyPages";
   ComPtr<ISpecifyPropertyPages> specify;
   ComPtr<IUnknown> unknown(object);
-  HRESULT hr = unknown.As(specify);
+  HRESULT hr = LogHResult(step, L"QueryInterface(ISpecifyPropertyPages)", unknown.As(specify));
   if (hr != S_OK) return hr;
   PageList list;
-  hr = specify->GetPages(&list.pages);
+  hr = LogHResult(step, L"ISpecifyPropertyPages::GetPages", specify->GetPages(&list.pages));
   if (hr != S_OK) return hr;
   if (list.pages.cElems == 0) return S_OK;
-  return CaptureDialogSeam().ShowPropertyFrame(ghApp, caption, object, list.pages);
+  return LogHResult(step, L"OleCreatePropertyFrame",
+                    CaptureDialogSeam().ShowPropertyFrame(ghApp, caption, object, list.pages));
 }
 
 HRESULT TVideoSample::ShowPropertyDialog() {
   if (!pIBFVideoSource) return E_POINTER;
   FILTER_INFO info{};
   const HRESULT hr = pIBFVideoSource->QueryFilterInfo(&info);
-  if (FAILED(hr)) return hr;
+  if (LogFailed(L"ShowPropertyDialog", L"IBaseFilter::QueryFilterInfo", hr)) return hr;
   ComPtr<IFilterGraph> graph;
   graph.Attach(info.pGraph);  // QueryFilterInfo added a reference
   return ShowObjectPropertyPages(pIBFVideoSource.Get(), info.achName);
 }
 
 HRESULT TVideoSample::ShowPropertyDialog_CaptureStream() {
-  StopGraph();
+  const wchar_t* const step = L"ShowPropertyDialog_CaptureStream";
+  StopGraph(step);
   ComPtr<IAMStreamConfig> config;
   HRESULT hr = GetCaptureIAMStreamConfig(config);
   if (hr == S_OK) hr = ShowObjectPropertyPages(config.Get(), L"");
-  RunGraph();
+  RunGraph(step);
   return hr;
 }
 
 HRESULT TVideoSample::ShowVfWCaptureDlg() {
-  StopGraph();
+  const wchar_t* const step = L"ShowVfWCaptureDlg";
+  StopGraph(step);
   ComPtr<IAMVfwCaptureDialogs> dialogs;
   HRESULT hr = E_POINTER;
   if (pICapGraphBuild2 && pIBFVideoSource) {
-    hr = pICapGraphBuild2->FindInterface(&PIN_CATEGORY_CAPTURE, &MEDIATYPE_Video,
-                                         pIBFVideoSource.Get(), IID_PPV_ARGS(&dialogs));
+    hr = LogHResult(step, L"ICaptureGraphBuilder2::FindInterface",
+                    pICapGraphBuild2->FindInterface(&PIN_CATEGORY_CAPTURE, &MEDIATYPE_Video,
+                                                    pIBFVideoSource.Get(), IID_PPV_ARGS(&dialogs)));
   }
-  if (FAILED(hr) && pICapGraphBuild2) hr = pICapGraphBuild2.As(dialogs);
-  if (FAILED(hr) && pIGraphBuilder) hr = pIGraphBuilder.As(dialogs);
+  if (FAILED(hr) && pICapGraphBuild2)
+    hr = LogHResult(step, L"ICaptureGraphBuilder2::QueryInterface", pICapGraphBuild2.As(dialogs));
+  if (FAILED(hr) && pIGraphBuilder) hr = LogHResult(step, L"IGraphBuilder::QueryInterface", pIGraphBuilder.As(dialogs));
   if (SUCCEEDED(hr) && dialogs) {
-    hr = dialogs->HasDialog(VfwCaptureDialog_Source);
-    if (hr == S_OK) hr = CaptureDialogSeam().ShowVfwDialog(dialogs.Get(), VfwCaptureDialog_Source, ghApp);
+    hr = LogHResult(step, L"IAMVfwCaptureDialogs::HasDialog", dialogs->HasDialog(VfwCaptureDialog_Source));
+    if (hr == S_OK)
+      hr = LogHResult(step, L"IAMVfwCaptureDialogs::ShowDialog",
+                      CaptureDialogSeam().ShowVfwDialog(dialogs.Get(), VfwCaptureDialog_Source, ghApp));
   }
-  RunGraph();
+  RunGraph(step);
   return hr;
 }
 
@@ -377,20 +407,22 @@ HRESULT TVideoSample::GetListOfVideoSizes(TStringList& VidSize) {
 
 HRESULT TVideoSample::SetVideoSizeByListIndex(int ListIndex) {
   if (ListIndex < 0 || ListIndex >= int(FormatArr.size())) return S_FALSE;
-  StopGraph();
+  const wchar_t* const step = L"SetVideoSizeByListIndex";
+  StopGraph(step);
   ComPtr<IAMStreamConfig> config;
   HRESULT hr = GetCaptureIAMStreamConfig(config);
   if (SUCCEEDED(hr) && config) {
     int count = 0;
     int capsSize = 0;
-    config->GetNumberOfCapabilities(&count, &capsSize);
+    LogHResult(step, L"IAMStreamConfig::GetNumberOfCapabilities", config->GetNumberOfCapabilities(&count, &capsSize));
     std::vector<BYTE> caps(std::max<size_t>(sizeof(VIDEO_STREAM_CONFIG_CAPS), size_t(std::max(capsSize, 0))));
     AM_MEDIA_TYPE* returned = nullptr;
     hr = config->GetStreamCaps(FormatArr[ListIndex].OIndex, &returned, caps.data());
     MediaTypePtr mt(returned);
-    if (SUCCEEDED(hr) && mt) hr = config->SetFormat(mt.get());
+    if (!LogFailed(step, L"IAMStreamConfig::GetStreamCaps", hr) && mt)
+      hr = LogHResult(step, L"IAMStreamConfig::SetFormat", config->SetFormat(mt.get()));
   }
-  RunGraph();
+  RunGraph(step);
   return hr;
 }
 
@@ -398,7 +430,8 @@ HRESULT TVideoSample::GetVideoPropAmpEx(VideoProcAmpProperty Prop, long& Min, lo
                                         long& Step, long& Default, long& Flags, long& Value) {
   if (!pIAMVideoProcAmp) return S_FALSE;
   LONG min = 0, max = 0, step = 0, def = 0, flags = 0;
-  HRESULT hr = pIAMVideoProcAmp->GetRange(Prop, &min, &max, &step, &def, &flags);
+  HRESULT hr = LogHResult(L"GetVideoPropAmpEx", L"IAMVideoProcAmp::GetRange",
+                          pIAMVideoProcAmp->GetRange(Prop, &min, &max, &step, &def, &flags));
   Min = min;
   Max = max;
   Step = step;
@@ -409,7 +442,7 @@ HRESULT TVideoSample::GetVideoPropAmpEx(VideoProcAmpProperty Prop, long& Min, lo
     LONG value = def;
     LONG currentFlags = flags;
     hr = pIAMVideoProcAmp->Get(Prop, &value, &currentFlags);
-    if (SUCCEEDED(hr)) {
+    if (!LogFailed(L"GetVideoPropAmpEx", L"IAMVideoProcAmp::Get", hr)) {
       Value = value;
       Flags = currentFlags;
     }
@@ -419,7 +452,7 @@ HRESULT TVideoSample::GetVideoPropAmpEx(VideoProcAmpProperty Prop, long& Min, lo
 
 HRESULT TVideoSample::SetVideoPropAmpEx(VideoProcAmpProperty Prop, long Flags, long Value) {
   if (!pIAMVideoProcAmp) return S_FALSE;
-  return pIAMVideoProcAmp->Set(Prop, Value, Flags);
+  return LogHResult(L"SetVideoPropAmpEx", L"IAMVideoProcAmp::Set", pIAMVideoProcAmp->Set(Prop, Value, Flags));
 }
 
 HRESULT TVideoSample::GetVideoPropAmpPercent(VideoProcAmpProperty Prop, int& AcPerCent) {
@@ -432,32 +465,35 @@ HRESULT TVideoSample::GetVideoPropAmpPercent(VideoProcAmpProperty Prop, int& AcP
 void TVideoSample::SetVideoPropAmpPercent(VideoProcAmpProperty Prop, int AcPerCent) {
   long min = 0, max = 0, step = 0, def = 0, flags = 0, value = 0;
   if (GetVideoPropAmpEx(Prop, min, max, step, def, flags, value) != S_OK) return;
-  pIAMVideoProcAmp->Set(Prop, ProcAmpValueFromPercent(min, max, step, def, AcPerCent), flags);
+  LogHResult(L"SetVideoPropAmpPercent", L"IAMVideoProcAmp::Set",
+             pIAMVideoProcAmp->Set(Prop, ProcAmpValueFromPercent(min, max, step, def, AcPerCent), flags));
 }
 
 HRESULT TVideoSample::GetExProp(REFGUID guidPropSet, DWORD dwPropID, void* pInstanceData,
                                 DWORD cbInstanceData, void* pPropData, DWORD cbPropData,
                                 DWORD& pcbReturned) {
   if (!pIKsPropertySet) return E_NOINTERFACE;
-  return pIKsPropertySet->Get(guidPropSet, dwPropID, pInstanceData, cbInstanceData, pPropData,
-                              cbPropData, &pcbReturned);
+  return LogHResult(L"GetExProp", L"IKsPropertySet::Get",
+                    pIKsPropertySet->Get(guidPropSet, dwPropID, pInstanceData, cbInstanceData, pPropData,
+                                         cbPropData, &pcbReturned));
 }
 
 HRESULT TVideoSample::SetExProp(REFGUID guidPropSet, DWORD dwPropID, void* pInstanceData,
                                 DWORD cbInstanceData, void* pPropData, DWORD cbPropData) {
   if (!pIKsPropertySet) return E_NOINTERFACE;
-  return pIKsPropertySet->Set(guidPropSet, dwPropID, pInstanceData, cbInstanceData, pPropData,
-                              cbPropData);
+  return LogHResult(L"SetExProp", L"IKsPropertySet::Set",
+                    pIKsPropertySet->Set(guidPropSet, dwPropID, pInstanceData, cbInstanceData, pPropData,
+                                         cbPropData));
 }
 
 void TVideoSample::GetVideoSize(int& Width, int& Height) {
   Width = 0;
   Height = 0;
   ComPtr<IBasicVideo> basic;
-  if (!pIGraphBuilder || FAILED(pIGraphBuilder.As(basic))) return;
+  if (!pIGraphBuilder || LogFailed(L"GetVideoSize", L"QueryInterface(IBasicVideo)", pIGraphBuilder.As(basic))) return;
   long width = 0;
   long height = 0;
-  if (SUCCEEDED(basic->GetVideoSize(&width, &height))) {
+  if (!LogFailed(L"GetVideoSize", L"IBasicVideo::GetVideoSize", basic->GetVideoSize(&width, &height))) {
     Width = width;
     Height = height;
   }
@@ -466,12 +502,13 @@ void TVideoSample::GetVideoSize(int& Width, int& Height) {
 HRESULT TVideoSample::GetImageBuffer(std::vector<BYTE>& Buffer) {
   if (!pISampleGrabber) return E_POINTER;
   long size = 0;
-  HRESULT hr = pISampleGrabber->GetCurrentBuffer(&size, nullptr);
+  HRESULT hr = LogHResult(L"GetImageBuffer", L"ISampleGrabber::GetCurrentBuffer (size)",
+                          pISampleGrabber->GetCurrentBuffer(&size, nullptr));
   if (hr != S_OK) return hr;
   if (size <= 0) return E_UNEXPECTED;
   std::vector<BYTE> copy(static_cast<size_t>(size));
   hr = pISampleGrabber->GetCurrentBuffer(&size, reinterpret_cast<long*>(copy.data()));
-  if (SUCCEEDED(hr)) {
+  if (!LogFailed(L"GetImageBuffer", L"ISampleGrabber::GetCurrentBuffer (copy)", hr)) {
     copy.resize(size_t(size));
     Buffer = std::move(copy);
   }

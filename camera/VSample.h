@@ -15,9 +15,9 @@
 
 #include "CaptureDevices.h"
 #include "CaptureFormats.h"
-#include "ComPtr.h"
 #include "DShowIds.h"
 #include "SampleGrabberCB.h"
+#include "rtl/ComPtr.h"
 #include "rtl/StringList.h"
 #include "rtl/UnicodeString.h"
 
@@ -125,8 +125,9 @@ class TVideoSample {
   HRESULT BuildAndRunGraph(bool Visible);
   HRESULT AttachPreviewWindow();
   HRESULT ShowObjectPropertyPages(IUnknown* object, const UnicodeString& caption);
-  HRESULT RunGraph();
-  HRESULT StopGraph();
+  // IMediaControl Run and Stop, failures recorded under step.
+  HRESULT RunGraph(const wchar_t* step);
+  HRESULT StopGraph(const wchar_t* step);
   void DeleteCaptureGraph();
   void RemoveDownstreamFilters(IBaseFilter* filter);
   void ReleaseGraphCallbacks();

@@ -1,13 +1,12 @@
 #include "devhost/PngImage.h"
 
 #include <wincodec.h>
-#include <wrl/client.h>
 
 #include <utility>
 
-namespace devhost {
+#include "rtl/ComPtr.h"
 
-using Microsoft::WRL::ComPtr;
+namespace devhost {
 
 PngImage& PngImage::operator=(PngImage&& other) noexcept {
   std::swap(bitmap_, other.bitmap_);

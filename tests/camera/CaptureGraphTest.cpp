@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "camera/CaptureDialogs.h"
+#include "camera/HResultLog.h"
 #include "jpeglib.h"
 #include "camera/VSample.h"
 #include "virtualcam/Pattern.h"
@@ -458,6 +459,28 @@ TEST_F(CaptureGraph, PictureSettingsThroughTheDevicesVideoProcAmp) {
   EXPECT_TRUE(FAILED(sample->GetVideoPropAmpEx(VideoProcAmp_Hue, min, max, step, def, flags, value)));
   EXPECT_TRUE(FAILED(sample->GetVideoPropAmpPercent(VideoProcAmp_Hue, percent)));
   EXPECT_EQ(percent, -1);
+}
+
+// The device refuses a setting and a property it does not have: each
+// failure is recorded with the step and the call that got it.
+TEST_F(CaptureGraph, TheDevicesFailedCallsAreRecordedWithTheirStep) {
+  FrameSink sink;
+  auto sample = Start(L"#1", sink);
+  ClearHResultFailures();
+  long min = 0, max = 0, step = 0, def = 0, flags = 0, value = 0;
+  EXPECT_TRUE(FAILED(sample->GetVideoPropAmpEx(VideoProcAmp_Hue, min, max, step, def, flags, value)));
+  DWORD data = 0, returned = 0;
+  EXPECT_TRUE(FAILED(sample->GetExProp(kPropSetVelkaroCam, 7, nullptr, 0, &data, sizeof(data), returned)));
+
+  const auto failures = RecentHResultFailures();
+  ASSERT_EQ(failures.size(), 2u);
+  EXPECT_EQ(failures[0].Step, L"GetVideoPropAmpEx");
+  EXPECT_EQ(failures[0].Call, L"IAMVideoProcAmp::GetRange");
+  EXPECT_EQ(failures[0].Result, HRESULT(0x80070490));  // the virtual camera's "no such property"
+  EXPECT_EQ(failures[1].Step, L"GetExProp");
+  EXPECT_EQ(failures[1].Call, L"IKsPropertySet::Get");
+  EXPECT_EQ(failures[1].Result, HRESULT(0x80070490));
+  ClearHResultFailures();
 }
 
 TEST_F(CaptureGraph, PictureSettingsWithoutADeviceAnswerSFalse) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "camera/HResultLog.h"
 #include "camera/VSample.h"
 #include "virtualcam/VirtualCamConfig.h"
 #include "virtualcam/VirtualCamSetup.h"
@@ -33,8 +34,20 @@ TEST_F(NoDevice, ListIsEmptyAndNoCaptureStarts) {
   HRESULT hr = E_FAIL;
   TVideoSample sample(nullptr, false, 0, hr);
   EXPECT_EQ(hr, S_OK);
+  ClearHResultFailures();
   EXPECT_TRUE(FAILED(sample.StartVideo(L"", false, selected)));
   EXPECT_EQ(sample.PlayState(), PS_Stopped);
+
+  // The failed start is recorded where the device list came back empty,
+  // and at the step of the start that gave up.
+  const auto failures = RecentHResultFailures();
+  ASSERT_EQ(failures.size(), 2u);
+  EXPECT_EQ(failures[0].Step, L"FindCaptureDevice");
+  EXPECT_EQ(failures[0].Result, E_FAIL);
+  EXPECT_EQ(failures[1].Step, L"StartVideo");
+  EXPECT_EQ(failures[1].Call, L"FindCaptureDevice");
+  EXPECT_EQ(failures[1].Result, E_FAIL);
+  ClearHResultFailures();
 }
 
 TEST_F(NoDevice, RegistrationIsRepeatableAndUndone) {

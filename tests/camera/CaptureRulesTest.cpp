@@ -9,6 +9,7 @@
 
 #include "camera/CaptureDevices.h"
 #include "camera/CaptureFormats.h"
+#include "camera/HResultLog.h"
 #include "camera/PictureSettings.h"
 #include "camera/SampleGrabberCB.h"
 
@@ -165,10 +166,12 @@ TEST(PictureSettings, ValueFromPercentRoundsThenCutsToStep) {
   }
 }
 
-// A media sample whose buffer size and valid length differ.
+// A media sample whose buffer size and valid length differ; its buffer
+// address is refused with pointerResult when that is a failure.
 class FakeSample final : public IMediaSample {
  public:
-  FakeSample(BYTE* data, long size, long actual) : data_(data), size_(size), actual_(actual) {}
+  FakeSample(BYTE* data, long size, long actual, HRESULT pointerResult = S_OK)
+      : data_(data), size_(size), actual_(actual), pointerResult_(pointerResult) {}
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** ppv) override {
     *ppv = nullptr;
     return E_NOINTERFACE;
@@ -176,8 +179,8 @@ class FakeSample final : public IMediaSample {
   ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
   ULONG STDMETHODCALLTYPE Release() override { return 1; }
   HRESULT STDMETHODCALLTYPE GetPointer(BYTE** p) override {
-    *p = data_;
-    return S_OK;
+    *p = FAILED(pointerResult_) ? nullptr : data_;
+    return pointerResult_;
   }
   LONG STDMETHODCALLTYPE GetSize() override { return size_; }
   HRESULT STDMETHODCALLTYPE GetTime(REFERENCE_TIME*, REFERENCE_TIME*) override { return VFW_E_SAMPLE_TIME_NOT_SET; }
@@ -202,6 +205,7 @@ class FakeSample final : public IMediaSample {
   BYTE* data_;
   long size_;
   long actual_;
+  HRESULT pointerResult_;
 };
 
 struct Received {
@@ -241,6 +245,24 @@ TEST(SampleGrabberCallback, PassesTheBufferSizeAndDropsEmptyOrEarlySamples) {
   grabber->SampleGrabberCB().SetCallBack(nullptr);
   object->SampleCB(3.0, &sample);
   EXPECT_EQ(received.calls.size(), 2u);
+}
+
+TEST(SampleGrabberCallback, DropsASampleWhoseBufferCannotBeReadAndRecordsTheFailure) {
+  ComPtr<TSampleGrabberCB> grabber = TSampleGrabberCB::Create();
+  Received received;
+  grabber->SampleGrabberCB().SetCallBack(received.CallBack());
+  BYTE bytes[16] = {};
+  FakeSample unreadable(bytes, 16, 16, E_UNEXPECTED);
+  ClearHResultFailures();
+
+  EXPECT_EQ(grabber->SampleCB(0.0, &unreadable), S_OK);
+  EXPECT_TRUE(received.calls.empty());
+  const auto failures = RecentHResultFailures();
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_EQ(failures[0].Step, L"SampleCB");
+  EXPECT_EQ(failures[0].Call, L"IMediaSample::GetPointer");
+  EXPECT_EQ(failures[0].Result, HRESULT(0x8000FFFF));  // E_UNEXPECTED
+  ClearHResultFailures();
 }
 
 TEST(SampleGrabberCallback, AnswersOnlyItsOwnInterfaces) {

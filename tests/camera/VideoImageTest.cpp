@@ -16,6 +16,7 @@
 
 #include "FakeCaptureGraph.h"
 #include "JpegMaker.h"
+#include "camera/HResultLog.h"
 #include "camera/VFrames.h"
 #include "ui/Application.h"
 #include "ui/Dialogs.h"
@@ -431,6 +432,39 @@ TEST_F(FrameSource, FailedStartsReturnOneAndReleaseTheGraph) {
     EXPECT_EQ(s.Destroyed, 1);
     EXPECT_FALSE(s.CallBack);
   }
+}
+
+TEST_F(FrameSource, FailedStartsAreRecordedWithTheStepThatFailed) {
+  struct Case {
+    const char* name;
+    void (*script)(FakeGraphScript&);
+    const wchar_t* step;
+    const wchar_t* call;
+    HRESULT result;
+  };
+  const Case cases[] = {
+      {"constructor fails", [](FakeGraphScript& s) { s.CreateResult = E_ACCESSDENIED; }, L"VideoStart",
+       L"capture graph constructor", E_ACCESSDENIED},
+      {"start fails", [](FakeGraphScript& s) { s.StartResult = E_OUTOFMEMORY; }, L"VideoStart", L"StartVideo",
+       E_OUTOFMEMORY},
+      {"start raises", [](FakeGraphScript& s) { s.StartThrows = true; }, L"VideoStart", L"StartVideo", E_FAIL},
+      {"format unreadable", [](FakeGraphScript& s) { s.StreamInfoResult = E_UNEXPECTED; }, L"ReadFormat",
+       L"GetStreamInfo", E_UNEXPECTED},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeGraphScript s;
+    c.script(s);
+    TVideoImage source(FakeBackend(s), FakeClock);
+    ClearHResultFailures();
+    EXPECT_EQ(source.VideoStart(L"Camara uno", 0), 1);
+    const auto failures = RecentHResultFailures();
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].Step, c.step);
+    EXPECT_EQ(failures[0].Call, c.call);
+    EXPECT_EQ(failures[0].Result, c.result);
+  }
+  ClearHResultFailures();
 }
 
 TEST_F(FrameSource, GraphEventsThatEndTheCaptureStopItAndTellTheOwnerOnce) {

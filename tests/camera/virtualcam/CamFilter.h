@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "camera/ComPtr.h"
+#include "rtl/ComPtr.h"
 
 namespace virtualcam {
 

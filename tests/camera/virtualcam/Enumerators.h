@@ -6,7 +6,7 @@
 
 #include <atomic>
 
-#include "camera/ComPtr.h"
+#include "rtl/ComPtr.h"
 
 namespace virtualcam {
 

@@ -1,8 +1,10 @@
 #pragma once
-// A counted reference to a COM interface: AddRef on copy, Release when it
-// lets go. Use IID_PPV_ARGS(ptr.ReleaseAndGetAddressOf()) or &ptr to receive
-// an interface from a call; both release what the pointer held first, so a
-// pointer reused in a loop never leaks.
+// The project's one COM smart pointer (the camera, the development host and
+// the tests' virtual camera all use it). A counted reference to a COM
+// interface: AddRef on copy, Release when it lets go. Use
+// IID_PPV_ARGS(ptr.ReleaseAndGetAddressOf()) or &ptr to receive an interface
+// from a call; both release what the pointer held first, so a pointer reused
+// in a loop never leaks.
 
 #include <unknwn.h>
 

@@ -1,11 +1,11 @@
 // The COM smart pointer: every reference it takes is given back exactly once.
 
 #include <gtest/gtest.h>
+#include <objidl.h>
 
 #include <utility>
 
-#include "camera/ComPtr.h"
-#include "camera/DShowIds.h"
+#include "rtl/ComPtr.h"
 
 namespace {
 
@@ -102,9 +102,9 @@ TEST(ComPtr, AsQueriesAndEmptiesTheTargetOnFailure) {
   ComPtr<IUnknown> unknown;
   EXPECT_EQ(p.As(unknown), S_OK);
   EXPECT_EQ(object.refs, 3u);
-  ComPtr<IPin> pin(nullptr);
-  EXPECT_EQ(p.As(pin), E_NOINTERFACE);
-  EXPECT_FALSE(pin);
+  ComPtr<IStream> stream(nullptr);
+  EXPECT_EQ(p.As(stream), E_NOINTERFACE);
+  EXPECT_FALSE(stream);
   ComPtr<IPersist> empty;
   EXPECT_EQ(empty.As(unknown), E_POINTER);
   EXPECT_FALSE(unknown);
