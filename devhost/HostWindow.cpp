@@ -6,8 +6,6 @@
 #include <exception>
 #include <string>
 
-#include "devhost/ModalSteps.h"
-#include "devhost/PluginWindowSteps.h"
 #include "devhost/model/HostCallText.h"
 #include "devhost/model/IfcImport.h"
 
@@ -18,15 +16,14 @@ namespace {
 const wchar_t kMainClass[] = L"VelkaroDevHost";
 const wchar_t kRibbonClass[] = L"VelkaroDevHostRibbon";
 
+// The window's own messages and timers; the walk's (WalkRunner) lie above.
 enum : UINT {
   kMsgSelection = WM_APP + 1,  // the element list's selection changed
   kMsgRibbon,                  // the plug-in changed its buttons
-  kMsgWalk,                    // run the next step of the scripted walk
   kMsgCalls,                   // the call log grew
 };
 
-// kTimerStep and kTimerWatch (4, 5) are HostWindow's, for HostWindowModal.cpp.
-enum : UINT_PTR { kTimerReady = 1, kTimerQuit = 2, kTimerShot = 3 };
+enum : UINT_PTR { kTimerQuit = 1 };
 
 enum : int {
   kIdElements = 10,
@@ -74,7 +71,8 @@ void SetCell(HWND list, int row, int column, const std::wstring& text) {
 
 }  // namespace
 
-HostWindow::HostWindow(HINSTANCE instance, CommandLine options) : instance_(instance), options_(std::move(options)) {}
+HostWindow::HostWindow(HINSTANCE instance, CommandLine options)
+    : instance_(instance), options_(std::move(options)), walk_(*this, options_) {}
 
 bool HostWindow::Create(int show) {
   WNDCLASSEXW main{};
@@ -110,8 +108,7 @@ bool HostWindow::Create(int show) {
   for (const std::wstring& path : options_.IfcFiles) LoadFile(path);
   LoadPlugin();
   if (!options_.QuitFile.empty()) SetTimer(window_, kTimerQuit, 250, nullptr);
-  if (!options_.LogFile.empty()) SetTimer(window_, kTimerWatch, 250, nullptr);
-  PostMessageW(window_, kMsgWalk, 0, 0);
+  walk_.Start(window_);
   return true;
 }
 
@@ -185,6 +182,7 @@ void HostWindow::OnHostCall(const HostCall& call) {
 }
 
 LRESULT HostWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
+  if (walk_.Handle(message, wparam)) return 0;
   switch (message) {
     case WM_CREATE:
       CreateChildren();
@@ -229,33 +227,8 @@ LRESULT HostWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       ribbonPending_ = false;
       RebuildRibbon();
       return 0;
-    case kMsgWalk:
-      RunWalkStep();
-      return 0;
     case WM_TIMER:
-      if (wparam == kTimerReady) {
-        // Not ready while a modal window is still up (the watchdog ends it).
-        if (!options_.LogFile.empty() && FindModalWindow()) return 0;
-        KillTimer(window_, kTimerReady);
-        // Holds the name of the screenshot the walk waits for, if any.
-        const std::string name = Utf8(shotPending_);
-        HANDLE ready = CreateFileW(options_.ReadyFile.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (ready != INVALID_HANDLE_VALUE) {
-          DWORD written = 0;
-          if (!name.empty()) WriteFile(ready, name.data(), static_cast<DWORD>(name.size()), &written, nullptr);
-          CloseHandle(ready);
-        }
-        if (!shotPending_.empty()) SetTimer(window_, kTimerShot, 100, nullptr);
-      } else if (wparam == kTimerShot && GetFileAttributesW(options_.ReadyFile.c_str()) == INVALID_FILE_ATTRIBUTES) {
-        KillTimer(window_, kTimerShot);
-        shotPending_.clear();
-        PostMessageW(window_, kMsgWalk, 0, 0);
-      } else if (wparam == kTimerStep) {
-        PollWaitingStep();
-      } else if (wparam == kTimerWatch) {
-        WatchModalWindows();
-      } else if (wparam == kTimerQuit && GetFileAttributesW(options_.QuitFile.c_str()) != INVALID_FILE_ATTRIBUTES) {
+      if (wparam == kTimerQuit && GetFileAttributesW(options_.QuitFile.c_str()) != INVALID_FILE_ATTRIBUTES) {
         KillTimer(window_, kTimerQuit);
         Close();
       }
@@ -418,9 +391,12 @@ void HostWindow::DrawRibbonButton(const DRAWITEMSTRUCT& item) {
 }
 
 void HostWindow::ClickRibbonButton(int id) {
-  if (id < kFirstRibbonButton) return;
-  LogHostAction("[host] click", {std::to_wstring(id - kFirstRibbonButton)});
-  TheHostModel().Click(id - kFirstRibbonButton);
+  if (id >= kFirstRibbonButton) ClickButton(id - kFirstRibbonButton);
+}
+
+void HostWindow::ClickButton(std::int32_t id) {
+  LogHostAction("[host] click", {std::to_wstring(id)});
+  TheHostModel().Click(id);
 }
 
 void HostWindow::FillElements() {
@@ -485,67 +461,6 @@ void HostWindow::SelectRows(const std::vector<int>& rows) {
     PostMessageW(window_, kMsgSelection, 0, 0);
   }
 }
-
-void HostWindow::RunWalkStep() {
-  if (walkStep_ < options_.Walk.size()) {
-    const WalkStep& step = options_.Walk[walkStep_++];
-    if (step.Type == WalkStep::Kind::Click) {
-      if (TheHostModel().Buttons().empty()) {
-        ReportError("--click: the plug-in created no button");
-      } else {
-        ClickRibbonButton(kFirstRibbonButton + TheHostModel().Buttons().front().Id);
-      }
-    } else if (step.Type == WalkStep::Kind::Select) {
-      SelectRows(step.Rows);
-    } else if (step.Type == WalkStep::Kind::Shot) {
-      if (options_.ReadyFile.empty()) {
-        ReportError("--shot needs --ready-file");
-      } else {
-        LogHostAction("[host] shot", {step.Text});
-        shotPending_ = step.Text;
-        SetTimer(window_, kTimerReady, 800, nullptr);
-        return;  // the walk goes on once the screenshot is taken
-      }
-    } else if (step.Type == WalkStep::Kind::Camera || step.Type == WalkStep::Kind::Answer) {
-      waiting_ = &step;
-      StartWaitingStep();
-      return;  // the walk goes on once the step is done
-    } else {
-      RunPluginWindowStep(step);
-    }
-    PostMessageW(window_, kMsgWalk, 0, 0);
-    return;
-  }
-  if (!options_.ReadyFile.empty() && walkStep_ == options_.Walk.size()) {
-    ++walkStep_;  // once
-    SetTimer(window_, kTimerReady, 800, nullptr);
-  }
-}
-
-void HostWindow::RunPluginWindowStep(const WalkStep& step) {
-  HWND plugin = FindPluginWindow(L"Velkaro", window_);
-  std::string error;
-  if (!plugin) {
-    error = "the plug-in's window is not shown";
-  } else if (step.Type == WalkStep::Kind::Tab) {
-    LogHostAction("[host] tab", {step.Text});
-    error = ClickTab(plugin, step.Text);
-  } else if (step.Type == WalkStep::Kind::Press) {
-    LogHostAction("[host] press", {step.Text, std::to_wstring(step.Rows[0])});
-    error = PressButton(plugin, step.Text, step.Rows[0]);
-  } else {
-    LogHostAction("[host] combo", {std::to_wstring(step.Rows[0]), std::to_wstring(step.Rows[1])});
-    error = PickComboItem(plugin, step.Rows[0], step.Rows[1]);
-  }
-  if (!error.empty()) {
-    const char* option = step.Type == WalkStep::Kind::Tab     ? "--tab: "
-                         : step.Type == WalkStep::Kind::Press ? "--press: "
-                                                              : "--combo: ";
-    ReportError((option + error).c_str());
-  }
-}
-
-void HostWindow::ContinueWalk() { PostMessageW(window_, kMsgWalk, 0, 0); }
 
 void HostWindow::Close() {
   if (!window_) return;

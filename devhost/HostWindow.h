@@ -2,10 +2,12 @@
 // devhost's main window: a ribbon strip with the plug-in's buttons, the list
 // of the model's building elements (its selection is the host's selection),
 // the loaded IFC files, the log of the plug-in's host calls and a status
-// line. It loads the plug-in once created and unloads it when closed.
+// line. It loads the plug-in once created and unloads it when closed, and
+// runs the command line's walk (WalkRunner) on itself.
 
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,11 +15,12 @@
 #include "devhost/CommandLine.h"
 #include "devhost/PluginLoader.h"
 #include "devhost/PngImage.h"
+#include "devhost/WalkRunner.h"
 #include "devhost/model/HostModel.h"
 
 namespace devhost {
 
-class HostWindow {
+class HostWindow : private WalkHost {
  public:
   HostWindow(HINSTANCE instance, CommandLine options);
   HostWindow(const HostWindow&) = delete;
@@ -45,26 +48,19 @@ class HostWindow {
   void LoadPlugin();
   void RebuildRibbon();
   void DrawRibbonButton(const DRAWITEMSTRUCT& item);
+  // A click on the ribbon's child with this control id.
   void ClickRibbonButton(int id);
   void FillElements();
   void FillFiles();
   void SendSelection();
-  void SelectRows(const std::vector<int>& rows);
-  void RunWalkStep();
-  void RunPluginWindowStep(const WalkStep& step);
-  // Walk steps that wait on a modal window (HostWindowModal.cpp): started
-  // by RunWalkStep, then polled on kTimerStep until done or timed out.
-  void StartWaitingStep();
-  void PollWaitingStep();
-  // Headless runs: answers or closes a modal window that no step waits on.
-  void WatchModalWindows();
-  // Runs the next walk step once the current message is handled.
-  void ContinueWalk();
   void Close();
-  void ReportError(const char* what);
-  // Records an action of the host itself in the call log.
-  void LogHostAction(const char* action, std::vector<std::wstring> args);
   void WriteLogFile();
+
+  // What the walk asks of the window (see WalkHost).
+  void ClickButton(std::int32_t id) override;
+  void SelectRows(const std::vector<int>& rows) override;
+  void ReportError(const char* what) override;
+  void LogHostAction(const char* action, std::vector<std::wstring> args) override;
 
   HINSTANCE instance_;
   CommandLine options_;
@@ -83,14 +79,7 @@ class HostWindow {
   bool selectionPending_ = false;  // a selection message is queued
   bool ribbonPending_ = false;     // a ribbon rebuild is queued
   bool callsPending_ = false;      // a call log update is queued
-  std::size_t walkStep_ = 0;
-  std::wstring shotPending_;  // the screenshot the walk waits for
-  static constexpr UINT_PTR kTimerStep = 4, kTimerWatch = 5;
-  const WalkStep* waiting_ = nullptr;  // the step polled on kTimerStep
-  bool waitingFirst_ = false;          // its first poll is still to come
-  DWORD waitStarted_ = 0;
-  HWND unattended_ = nullptr;          // modal window no step waits on
-  int unattendedTicks_ = 0;            // watchdog ticks it has stayed
+  WalkRunner walk_;
   std::vector<std::string> errors_;  // logged instead of shown (--log-file)
 };
 
