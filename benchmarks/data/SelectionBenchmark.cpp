@@ -21,6 +21,7 @@
 #include "data/UniQuery.h"
 #include "data/UniTable.h"
 #include "rtl/Files.h"
+#include "RawSelection.h"
 #include "Stopwatch.h"
 
 namespace {
@@ -35,23 +36,7 @@ const char* ItemType(int i) {
 
 std::string ItemName(int i) { return "Item_" + std::to_string(i) + "_" + ItemType(i); }
 
-UnicodeString Quoted(const UnicodeString& text) {
-  UnicodeString out = L"'";
-  for (wchar_t c : text) {
-    out += c;
-    if (c == L'\'') out += L'\'';
-  }
-  return out + L"'";
-}
-
 UnicodeString Guid(int n) { return L"2O2Fr$t4X7Zf8NOew3FL" + std::to_wstring(n); }
-
-void Check(int rc, sqlite3* db, const char* what) {
-  if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-    std::fprintf(stderr, "%s: %s\n", what, sqlite3_errmsg(db));
-    std::exit(1);
-  }
-}
 
 // A database with the inspection tables and `count` elements, each with two
 // pathology photographs and one crack witness.
@@ -60,7 +45,7 @@ void Check(int rc, sqlite3* db, const char* what) {
 void CreateDatabase(const std::string& path, int count, bool indexed) {
   DeleteFileA(path.c_str());
   sqlite3* db = nullptr;
-  Check(sqlite3_open(path.c_str(), &db), db, "open");
+  CheckSqlite(sqlite3_open(path.c_str(), &db), db, "open");
   std::string sql =
       "PRAGMA page_size = 1024;"
       "CREATE TABLE Elemento (ID_Elemento INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, Guid TEXT NOT NULL, "
@@ -75,7 +60,7 @@ void CreateDatabase(const std::string& path, int count, bool indexed) {
          "Guid TEXT NOT NULL, Fecha_Fisuracion TEXT, Longitud_Fisuracion REAL, Espesor_Fisuracion REAL, "
          "Texto_Fisuracion TEXT, Foto_Fisuracion BLOB, Nombre_Fichero TEXT, Apartado INTEGER);"
          "BEGIN;";
-  Check(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), db, "schema");
+  CheckSqlite(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), db, "schema");
   const std::string fill = "INSERT INTO Elemento(Guid, Name, Tag, Material, Familia, Descripcion, Fecha_Urgencia, " +
                            ItemName(0) + ", " + ItemName(1) + ", " + ItemName(7) +
                            ") VALUES (?, 'IfcColumn', 'T-1', 1, 2, 'grietas en la cabeza del pilar', "
@@ -83,40 +68,44 @@ void CreateDatabase(const std::string& path, int count, bool indexed) {
   sqlite3_stmt* element = nullptr;
   sqlite3_stmt* picture = nullptr;
   sqlite3_stmt* crack = nullptr;
-  Check(sqlite3_prepare_v2(db, fill.c_str(), -1, &element, nullptr), db, "prepare");
-  Check(sqlite3_prepare_v2(db, "INSERT INTO Imagen(Guid, Imagen, Nombre_Fichero, Apartado) VALUES (?, ?, 'c:\\x.bmp', 2)",
-                           -1, &picture, nullptr), db, "prepare");
-  Check(sqlite3_prepare_v2(db, "INSERT INTO Fisuracion(Guid, Fecha_Fisuracion, Longitud_Fisuracion, "
-                               "Espesor_Fisuracion, Texto_Fisuracion, Foto_Fisuracion, Nombre_Fichero, Apartado) "
-                               "VALUES (?, '2024-05-17', 120, 0.3, 'fisura vertical', ?, 'c:\\y.bmp', 3)",
-                           -1, &crack, nullptr), db, "prepare");
+  CheckSqlite(sqlite3_prepare_v2(db, fill.c_str(), -1, &element, nullptr), db, "prepare");
+  CheckSqlite(sqlite3_prepare_v2(db,
+                                 "INSERT INTO Imagen(Guid, Imagen, Nombre_Fichero, Apartado) VALUES (?, ?, "
+                                 "'c:\\x.bmp', 2)",
+                                 -1, &picture, nullptr),
+              db, "prepare");
+  CheckSqlite(sqlite3_prepare_v2(db, "INSERT INTO Fisuracion(Guid, Fecha_Fisuracion, Longitud_Fisuracion, "
+                                     "Espesor_Fisuracion, Texto_Fisuracion, Foto_Fisuracion, Nombre_Fichero, Apartado) "
+                                     "VALUES (?, '2024-05-17', 120, 0.3, 'fisura vertical', ?, 'c:\\y.bmp', 3)",
+                                 -1, &crack, nullptr),
+              db, "prepare");
   const std::vector<unsigned char> photo(20 * 1024, 0x5A);
   for (int n = 1; n <= count; ++n) {
     const std::string guid = UnicodeToUtf8(Guid(n));
     sqlite3_bind_text(element, 1, guid.c_str(), -1, SQLITE_TRANSIENT);
-    Check(sqlite3_step(element), db, "element");
+    CheckSqlite(sqlite3_step(element), db, "element");
     sqlite3_reset(element);
     for (int k = 0; k < 2; ++k) {
       sqlite3_bind_text(picture, 1, guid.c_str(), -1, SQLITE_TRANSIENT);
       sqlite3_bind_blob(picture, 2, photo.data(), static_cast<int>(photo.size()), SQLITE_STATIC);
-      Check(sqlite3_step(picture), db, "picture");
+      CheckSqlite(sqlite3_step(picture), db, "picture");
       sqlite3_reset(picture);
     }
     sqlite3_bind_text(crack, 1, guid.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_blob(crack, 2, photo.data(), static_cast<int>(photo.size()), SQLITE_STATIC);
-    Check(sqlite3_step(crack), db, "crack");
+    CheckSqlite(sqlite3_step(crack), db, "crack");
     sqlite3_reset(crack);
   }
   sqlite3_finalize(element);
   sqlite3_finalize(picture);
   sqlite3_finalize(crack);
-  Check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
+  CheckSqlite(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
   if (indexed)
-    Check(sqlite3_exec(db,
-                       "CREATE INDEX ElementoGuid ON Elemento(Guid); CREATE INDEX ImagenGuid ON Imagen(Guid);"
-                       "CREATE INDEX FisuracionGuid ON Fisuracion(Guid);",
-                       nullptr, nullptr, nullptr),
-          db, "index");
+    CheckSqlite(sqlite3_exec(db,
+                             "CREATE INDEX ElementoGuid ON Elemento(Guid); CREATE INDEX ImagenGuid ON Imagen(Guid);"
+                             "CREATE INDEX FisuracionGuid ON Fisuracion(Guid);",
+                             nullptr, nullptr, nullptr),
+                db, "index");
   sqlite3_close(db);
 }
 
@@ -161,7 +150,7 @@ struct LayerWindow {
   }
 
   int Find(const UnicodeString& guid) {
-    query.SetSQL(L"SELECT Elemento.ID_Elemento FROM Elemento WHERE Elemento.Guid = " + Quoted(guid));
+    query.SetSQL(L"SELECT Elemento.ID_Elemento FROM Elemento WHERE Elemento.Guid = " + SqlQuoted(guid));
     query.Open();
     return query.IsEmpty() ? -1 : query.FieldByName(L"ID_Elemento").AsInteger();
   }
@@ -172,7 +161,7 @@ struct LayerWindow {
     elements.CheckBrowseMode();
     int id = Find(guid);
     if (id < 0) {
-      query.SetSQL(L"insert into Elemento(GUID,Name,Tag, Material) Values (" + Quoted(guid) + L",'n','t',1)");
+      query.SetSQL(L"insert into Elemento(GUID,Name,Tag, Material) Values (" + SqlQuoted(guid) + L",'n','t',1)");
       query.ExecSQL();
       id = Find(guid);
     }
@@ -186,82 +175,11 @@ struct LayerWindow {
   }
 };
 
-// --- raw SQLite -------------------------------------------------------------
-
+// The peer's selection: the same statements run with raw SQLite calls.
 struct RawWindow {
-  sqlite3* db = nullptr;
-  sqlite3_stmt* element = nullptr;
-  sqlite3_stmt* pictures = nullptr;
-  sqlite3_stmt* cracks = nullptr;
-  std::vector<TFieldValue> values;  // what the program keeps of the rows
-
-  explicit RawWindow(const std::string& path) {
-    Check(sqlite3_open(path.c_str(), &db), db, "open");
-    Check(sqlite3_prepare_v2(db, "SELECT rowid, * FROM Elemento WHERE ID_Elemento = ? ORDER BY rowid", -1, &element,
-                             nullptr), db, "prepare");
-    Check(sqlite3_prepare_v2(db, "SELECT rowid, * FROM Imagen WHERE Guid = ? ORDER BY rowid", -1, &pictures, nullptr),
-          db, "prepare");
-    Check(sqlite3_prepare_v2(db, "SELECT rowid, * FROM Fisuracion WHERE Guid = ? ORDER BY rowid", -1, &cracks,
-                             nullptr), db, "prepare");
-  }
-  ~RawWindow() {
-    sqlite3_finalize(element);
-    sqlite3_finalize(pictures);
-    sqlite3_finalize(cracks);
-    sqlite3_close(db);
-  }
-
-  void ReadAll(sqlite3_stmt* stmt) {
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-      const int count = sqlite3_column_count(stmt);
-      for (int c = 0; c < count; ++c) {
-        switch (sqlite3_column_type(stmt, c)) {
-          case SQLITE_INTEGER: values.emplace_back(std::int64_t{sqlite3_column_int64(stmt, c)}); break;
-          case SQLITE_FLOAT: values.emplace_back(sqlite3_column_double(stmt, c)); break;
-          case SQLITE_TEXT: {
-            const auto* text = static_cast<const wchar_t*>(sqlite3_column_text16(stmt, c));
-            values.emplace_back(UnicodeString(text, sqlite3_column_bytes16(stmt, c) / sizeof(wchar_t)));
-            break;
-          }
-          case SQLITE_BLOB: {
-            const auto* data = static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt, c));
-            values.emplace_back(TBytes(data, data + sqlite3_column_bytes(stmt, c)));
-            break;
-          }
-          default: values.emplace_back(); break;
-        }
-      }
-    }
-    sqlite3_reset(stmt);
-  }
-
-  std::int64_t Find(const UnicodeString& guid) {
-    const std::string sql =
-        UnicodeToUtf8(L"SELECT Elemento.ID_Elemento FROM Elemento WHERE Elemento.Guid = " + Quoted(guid));
-    sqlite3_stmt* stmt = nullptr;
-    Check(sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr), db, "find");
-    const std::int64_t id = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -1;
-    sqlite3_finalize(stmt);
-    return id;
-  }
-
-  void Select(const UnicodeString& guid) {
-    values.clear();
-    std::int64_t id = Find(guid);
-    if (id < 0) {
-      const std::string sql =
-          UnicodeToUtf8(L"insert into Elemento(GUID,Name,Tag, Material) Values (" + Quoted(guid) + L",'n','t',1)");
-      Check(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), db, "insert");
-      id = Find(guid);
-    }
-    sqlite3_bind_int64(element, 1, id);
-    ReadAll(element);
-    const std::string key = UnicodeToUtf8(guid);
-    sqlite3_bind_text(pictures, 1, key.c_str(), -1, SQLITE_TRANSIENT);
-    ReadAll(pictures);
-    sqlite3_bind_text(cracks, 1, key.c_str(), -1, SQLITE_TRANSIENT);
-    ReadAll(cracks);
-  }
+  RawSelection selection;
+  explicit RawWindow(const std::string& path) : selection(Utf8ToUnicode(path)) {}
+  void Select(const UnicodeString& guid) { selection.Select(guid, L"n", L"t"); }
 };
 
 template <typename Window>

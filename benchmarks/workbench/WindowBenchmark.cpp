@@ -29,10 +29,10 @@
 #include "rtl/Files.h"
 #include "ui/Dialogs.h"
 #include "workbench/CargaCamara.h"
-#include "workbench/SqlTexto.h"
 #include "rtl/StringList.h"
 #include "ui/ComboBox.h"
 #include "workbench/VelkaroPrincipal.h"
+#include "RawSelection.h"
 #include "Stopwatch.h"
 
 namespace {
@@ -69,18 +69,11 @@ std::wstring LoadIfc(const ScratchFolder& folder, const std::wstring& name) {
   return path;
 }
 
-void Check(int rc, sqlite3* db, const char* what) {
-  if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-    std::fprintf(stderr, "%s: %s\n", what, sqlite3_errmsg(db));
-    std::exit(1);
-  }
-}
-
 // Name and declared type of every column of Elemento.
 std::vector<std::pair<std::string, std::string>> Columns(sqlite3* db) {
   std::vector<std::pair<std::string, std::string>> columns;
   sqlite3_stmt* stmt = nullptr;
-  Check(sqlite3_prepare_v2(db, "PRAGMA table_info(Elemento)", -1, &stmt, nullptr), db, "table_info");
+  CheckSqlite(sqlite3_prepare_v2(db, "PRAGMA table_info(Elemento)", -1, &stmt, nullptr), db, "table_info");
   while (sqlite3_step(stmt) == SQLITE_ROW) {
     const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1));
     const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2));
@@ -92,7 +85,7 @@ std::vector<std::pair<std::string, std::string>> Columns(sqlite3* db) {
 
 std::vector<std::pair<std::string, std::string>> ColumnsOfFile(const std::wstring& path) {
   sqlite3* db = nullptr;
-  Check(sqlite3_open(UnicodeToUtf8(path).c_str(), &db), db, "open");
+  CheckSqlite(sqlite3_open(UnicodeToUtf8(path).c_str(), &db), db, "open");
   auto columns = Columns(db);
   sqlite3_close(db);
   return columns;
@@ -106,124 +99,33 @@ double RawFirstOpening(const std::wstring& path, const std::vector<std::pair<std
   const double start = Seconds();
   PasaRecursoAFichero(path, L"BASE_DATOS");
   sqlite3* db = nullptr;
-  Check(sqlite3_open(UnicodeToUtf8(path).c_str(), &db), db, "open");
+  CheckSqlite(sqlite3_open(UnicodeToUtf8(path).c_str(), &db), db, "open");
   Columns(db);
-  Check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db, "begin");
+  CheckSqlite(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db, "begin");
   for (const auto& [name, type] : added) {
     const std::string sql = "ALTER TABLE Elemento ADD COLUMN " + name + " " + type + " default null";
-    Check(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), db, "alter");
+    CheckSqlite(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), db, "alter");
   }
-  Check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
+  CheckSqlite(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
   Columns(db);
   sqlite3_close(db);
   return Seconds() - start;
 }
 
-// The window's find text for guid: the element's id, or -1.
-std::int64_t FindElement(sqlite3* db, const std::wstring& guid) {
-  const std::string sql =
-      UnicodeToUtf8(L"SELECT Elemento.ID_Elemento FROM Elemento WHERE Elemento.Guid = " + QuotedStr(guid));
-  sqlite3_stmt* stmt = nullptr;
-  Check(sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr), db, "find");
-  const std::int64_t id = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -1;
-  sqlite3_finalize(stmt);
-  return id;
-}
-
-// A selection: find by GUID (insert and find again when missing), then the
-// element row and its two detail tables read in full.
-class RawSelection {
- public:
-  explicit RawSelection(const std::wstring& path) {
-    Check(sqlite3_open(UnicodeToUtf8(path).c_str(), &db_), db_, "open");
-    Prepare("SELECT rowid, * FROM Elemento WHERE ID_Elemento = ? ORDER BY rowid", &element_);
-    Prepare("SELECT rowid, * FROM Imagen WHERE Guid = ? ORDER BY rowid", &pictures_);
-    Prepare("SELECT rowid, * FROM Fisuracion WHERE Guid = ? ORDER BY rowid", &cracks_);
-  }
-  ~RawSelection() {
-    sqlite3_finalize(element_);
-    sqlite3_finalize(pictures_);
-    sqlite3_finalize(cracks_);
-    sqlite3_close(db_);
-  }
-  RawSelection(const RawSelection&) = delete;
-  RawSelection& operator=(const RawSelection&) = delete;
-
-  void Select(const std::wstring& guid, const std::wstring& name, const std::wstring& tag) {
-    std::int64_t id = Find(guid);
-    if (id < 0) {
-      const std::string sql = UnicodeToUtf8(L"insert into Elemento(GUID,Name,Tag, Material) Values (" +
-                                            QuotedStr(guid) + L"," + QuotedStr(name) + L"," + QuotedStr(tag) + L",1)");
-      Check(sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr), db_, "insert");
-      id = Find(guid);
-    }
-    sqlite3_bind_int64(element_, 1, id);
-    ReadAll(element_);
-    const std::string key = UnicodeToUtf8(guid);
-    sqlite3_bind_text(pictures_, 1, key.c_str(), -1, SQLITE_TRANSIENT);
-    ReadAll(pictures_);
-    sqlite3_bind_text(cracks_, 1, key.c_str(), -1, SQLITE_TRANSIENT);
-    ReadAll(cracks_);
-  }
-
-  std::size_t Cells() const { return cells_; }
-
- private:
-  void Prepare(const char* sql, sqlite3_stmt** stmt) {
-    Check(sqlite3_prepare_v2(db_, sql, -1, stmt, nullptr), db_, "prepare");
-  }
-
-  std::int64_t Find(const std::wstring& guid) { return FindElement(db_, guid); }
-
-  // Every value copied out, as a dataset keeps its row.
-  void ReadAll(sqlite3_stmt* stmt) {
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-      const int count = sqlite3_column_count(stmt);
-      for (int c = 0; c < count; ++c) {
-        switch (sqlite3_column_type(stmt, c)) {
-          case SQLITE_TEXT:
-            text_.assign(static_cast<const wchar_t*>(sqlite3_column_text16(stmt, c)),
-                         static_cast<std::size_t>(sqlite3_column_bytes16(stmt, c)) / sizeof(wchar_t));
-            break;
-          case SQLITE_BLOB: {
-            const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt, c));
-            blob_.assign(data, data + sqlite3_column_bytes(stmt, c));
-            break;
-          }
-          default:
-            number_ += sqlite3_column_double(stmt, c);
-            break;
-        }
-        ++cells_;
-      }
-    }
-    sqlite3_reset(stmt);
-  }
-
-  sqlite3* db_ = nullptr;
-  sqlite3_stmt* element_ = nullptr;
-  sqlite3_stmt* pictures_ = nullptr;
-  sqlite3_stmt* cracks_ = nullptr;
-  std::wstring text_;
-  std::string blob_;
-  double number_ = 0;
-  std::size_t cells_ = 0;
-};
-
 // "Modificar" with the same statements, in one transaction: per GUID the
 // find text, then the update of material and family.
 double RawModificar(const std::wstring& path, const std::vector<std::wstring>& guids, int material, int familia) {
   sqlite3* db = nullptr;
-  Check(sqlite3_open(UnicodeToUtf8(path).c_str(), &db), db, "open");
+  CheckSqlite(sqlite3_open(UnicodeToUtf8(path).c_str(), &db), db, "open");
   const double start = Seconds();
-  Check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db, "begin");
+  CheckSqlite(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db, "begin");
   for (const std::wstring& guid : guids) {
     const std::int64_t id = FindElement(db, guid);
     const std::string update = "update elemento set  Material = " + std::to_string(material) +
                                " ,Familia = " + std::to_string(familia) + " where id_elemento=" + std::to_string(id);
-    Check(sqlite3_exec(db, update.c_str(), nullptr, nullptr, nullptr), db, "update");
+    CheckSqlite(sqlite3_exec(db, update.c_str(), nullptr, nullptr, nullptr), db, "update");
   }
-  Check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
+  CheckSqlite(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
   const double elapsed = Seconds() - start;
   sqlite3_close(db);
   return elapsed;
