@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "rtl/ScratchFile.h"
-#include "ui/CompoundFile.h"
-#include "ui/XlsWorkbook.h"
+#include "xls/CompoundFile.h"
+#include "xls/XlsWorkbook.h"
 
 namespace {
 

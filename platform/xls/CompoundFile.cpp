@@ -1,4 +1,4 @@
-#include "ui/CompoundFile.h"
+#include "xls/CompoundFile.h"
 
 #include <algorithm>
 #include <cstring>

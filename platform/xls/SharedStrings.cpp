@@ -1,4 +1,4 @@
-#include "ui/SharedStrings.h"
+#include "xls/SharedStrings.h"
 
 #include <cstring>
 

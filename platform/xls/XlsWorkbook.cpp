@@ -1,4 +1,4 @@
-#include "ui/XlsWorkbook.h"
+#include "xls/XlsWorkbook.h"
 
 #include <algorithm>
 #include <cmath>

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "rtl/Exceptions.h"
-#include "ui/CompoundFile.h"
-#include "ui/SharedStrings.h"
+#include "xls/CompoundFile.h"
+#include "xls/SharedStrings.h"
 
 // The format's limits.
 constexpr int kXlsMaxRows = 65536;

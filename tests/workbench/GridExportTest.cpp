@@ -16,13 +16,13 @@
 
 #include "rtl/Files.h"
 #include "rtl/Streams.h"
-#include "ui/CompoundFile.h"
 #include "ui/Dialogs.h"
 #include "ui/FNCGrid.h"
 #include "ui/GridExcelIO.h"
 #include "ui/ShellOpen.h"
-#include "ui/XlsWorkbook.h"
 #include "workbench/Rutinas_FNC.h"
+#include "xls/CompoundFile.h"
+#include "xls/XlsWorkbook.h"
 
 namespace {
 
