@@ -1,56 +1,34 @@
-// The callbacks the host calls: ribbon button, selection change, draw. Each
-// is a boundary: nothing it raises reaches the host; the application object
-// reports it in a message box.
+// The road from the host's selection to the main window: the selected
+// objects become element identities, and the window shows the one element
+// or lists several.
 
 #include "workbench/Seleccion.h"
 
 #include <vector>
 
-#include "host/PluginGlobals.h"
 #include "rtl/StringList.h"
-#include "ui/Application.h"
-#include "ui/PageControl.h"
 #include "workbench/GUIDName.h"
 #include "workbench/VelkaroPrincipal.h"
-
-void button_aplicacion_click() {
-  GuardBoundary([] {
-    if (!VelkaroPrincipalFormulario) {
-      VelkaroPrincipalFormulario.reset(CreateForm<TVelkaroPrincipalFormulario>(pid, nullptr));
-      VelkaroPrincipalFormulario->SetParentWindow(viewer_hwnd);
-    }
-    VelkaroPrincipalFormulario->PrincipalPageControl->SetActivePageIndex(0);
-    VelkaroPrincipalFormulario->Show();
-  });
-}
-
-void selection_change2() {
-  GuardBoundary([] { ProcesaCambioSeleccion(pid); });
-}
-
-void draw() {
-  GuardBoundary([] { draw_label(pid, &label); });
-}
 
 namespace {
 
 // Shows the window again (bringing it forward) only when it is visible.
-void MuestraSiVisible() {
-  if (VelkaroPrincipalFormulario && VelkaroPrincipalFormulario->Visible()) VelkaroPrincipalFormulario->Show();
+void MuestraSiVisible(TVelkaroPrincipalFormulario& form) {
+  if (form.Visible()) form.Show();
 }
 
 }  // namespace
 
-void ProcesaCambioSeleccion(viewer::PluginHandle plugin) {
-  if (!VelkaroPrincipalFormulario) return;
+void ProcesaCambioSeleccion(viewer::PluginHandle plugin, TVelkaroPrincipalFormulario* form) {
+  if (!form) return;
   const std::uint32_t count = get_selected(plugin, nullptr, 0);
   if (count == 1) {
     viewer::Item id = 0;
     get_selected(plugin, &id, 1);
     const auto element = IdentidadObjeto(plugin, id);
     if (!element) return;
-    VelkaroPrincipalFormulario->EditaPorGUID(*element);
-    MuestraSiVisible();
+    form->EditaPorGUID(*element);
+    MuestraSiVisible(*form);
     return;
   }
 
@@ -60,6 +38,6 @@ void ProcesaCambioSeleccion(viewer::PluginHandle plugin) {
   for (const viewer::Item id : ids)
     if (const auto element = IdentidadObjeto(plugin, id)) lineas.Add(LineaSeleccion(*element));
   if (lineas.Text().empty()) return;
-  VelkaroPrincipalFormulario->EditaPorGUID(lineas);
-  MuestraSiVisible();
+  form->EditaPorGUID(lineas);
+  MuestraSiVisible(*form);
 }
