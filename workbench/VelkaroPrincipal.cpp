@@ -20,10 +20,6 @@
 #include "workbench/FotoPaneles.h"
 #include "workbench/SqlTexto.h"
 
-TPanelVelkaro::TPanelVelkaro(TComponent* owner) : TPanel(owner) {}
-
-TPanelVelkaro::~TPanelVelkaro() = default;
-
 TVelkaroPrincipalFormulario::TVelkaroPrincipalFormulario(void* plugin, TComponent* owner)
     : TForm(owner), ContextoPlugin(plugin) {
   CreaComponentes();

@@ -108,6 +108,14 @@ class TVelkaroPrincipalFormulario : public TForm {
   void LimpiaCampos();
   void PonLinea(TPanel* panel);
 
+ private:
+  // The builder behind the eight generators: lays out the rows of tipo's
+  // panel, registers its buttons and binds its controls to the columns.
+  void GeneraPanel(TPanelVelkaro* panel, TTiposCampo tipo, const UnicodeString& col, const TStringList& captions,
+                   int apartado, const UnicodeString& opciones);
+
+ public:
+
   // --- visibility by material and family ---
   void AjustaVisibilidadPaneles();
   void DaMaterialTipoElementos(TTipoMateriales& material, TTipoElementos& familia);
