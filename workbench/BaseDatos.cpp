@@ -9,8 +9,6 @@
 #include "rtl/Files.h"
 #include "rtl/Streams.h"
 #include "ui/Application.h"
-#include "ui/Dialogs.h"
-#include "ui/PageControl.h"
 #include "workbench/SqlTexto.h"
 #include "workbench/VelkaroPrincipal.h"
 
