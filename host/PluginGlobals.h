@@ -17,7 +17,7 @@ extern viewer::LabelInfo label;         // drawn by the draw callback
 // The main window; empty until the first button click.
 extern std::unique_ptr<TVelkaroPrincipalFormulario, TFreeDeleter> VelkaroPrincipalFormulario;
 
-// Callbacks handed to the host (their bodies belong to the workbench).
+// Callbacks handed to the host (PluginCallbacks.cpp).
 void button_aplicacion_click();
 void selection_change2();
 void draw();

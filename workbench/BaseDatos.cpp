@@ -1,6 +1,6 @@
 // The inspection database of the window: placed next to the last loaded
 // IFC file, created from the template resource, migrated (missing columns
-// added), and the element's row found or created and opened for editing.
+// added), and the element's row found or created.
 
 #include <windows.h>
 
@@ -9,8 +9,6 @@
 #include "rtl/Files.h"
 #include "rtl/Streams.h"
 #include "ui/Application.h"
-#include "ui/Dialogs.h"
-#include "ui/PageControl.h"
 #include "workbench/SqlTexto.h"
 #include "workbench/VelkaroPrincipal.h"
 
@@ -28,66 +26,6 @@ UnicodeString UltimoFicheroIfc(void* plugin) {
   }
   return ifc;
 }
-
-// Holds the controls of a dataset back (DisableControls) for a scope.
-// Avisa tells them now, in one event, and passes on what a control or a
-// detail table raises meanwhile; leaving the scope without it (an early
-// return, an error on its way to the caller) tells them quietly.
-class ControlesEnEspera {
- public:
-  explicit ControlesEnEspera(TDataSet& tabla) : tabla_(tabla) { tabla_.DisableControls(); }
-  ~ControlesEnEspera() {
-    try {
-      Avisa();
-    } catch (...) {
-      // The error that left the scope, if any, is the one the caller sees.
-    }
-  }
-  ControlesEnEspera(const ControlesEnEspera&) = delete;
-  ControlesEnEspera& operator=(const ControlesEnEspera&) = delete;
-
-  void Avisa() {
-    if (avisado_) return;
-    avisado_ = true;
-    tabla_.EnableControls();
-  }
-
- private:
-  TDataSet& tabla_;
-  bool avisado_ = false;
-};
-
-// Runs the reads of a scope in one read transaction. Each statement on
-// its own takes and gives back the file's shared lock, which costs more
-// than reading the element row and its detail rows (read twice each: as
-// they follow the element and as their grids are sized). Only reads run
-// inside, so ending it, by commit or else by rollback, loses nothing.
-// Inside a transaction that is already open it does nothing.
-class LecturaAgrupada {
- public:
-  explicit LecturaAgrupada(TUniConnection& conexion)
-      : conexion_(conexion), propia_(conexion.Connected() && !conexion.InTransaction()) {
-    if (propia_) conexion_.StartTransaction();
-  }
-  ~LecturaAgrupada() {
-    if (!propia_ || !conexion_.Connected() || !conexion_.InTransaction()) return;
-    try {
-      conexion_.Commit();
-    } catch (...) {
-      try {
-        conexion_.Rollback();
-      } catch (...) {
-        // Nothing was written; the connection reports its state itself.
-      }
-    }
-  }
-  LecturaAgrupada(const LecturaAgrupada&) = delete;
-  LecturaAgrupada& operator=(const LecturaAgrupada&) = delete;
-
- private:
-  TUniConnection& conexion_;
-  bool propia_;
-};
 
 void PostaSiEdita(TDataSet& tabla) {
   if (tabla.State() == dsEdit) tabla.Post();
@@ -239,37 +177,6 @@ int TVelkaroPrincipalFormulario::Get_Last_ID() {
   ConsultaUniQuery.SetSQL(L"select last_insert_rowid() as ID");
   ConsultaUniQuery.Open();
   return ConsultaUniQuery.IsEmpty() ? 0 : ConsultaUniQuery.FieldByName(L"ID").AsInteger();
-}
-
-void TVelkaroPrincipalFormulario::EditaPorGUID(TGUIDName elemento) {
-  GuidActual = elemento.GUID;
-  // Posting the old row, closing and opening the table and editing the new
-  // row would each refresh the ~300 controls bound to it: they are told
-  // once, when the new row is open for editing.
-  ControlesEnEspera espera(ElementoTabla);
-  int id = 0;
-  if (!CompruebaExisteElemento_Crea(elemento, id)) return;
-  ElementoTabla.Close();
-  ElementoTabla.SetFilter(L"ID_Elemento=" + IntToStr(id));
-  ElementoTabla.SetFiltered(true);
-  try {
-    // A detail row still pending would be posted as its table follows
-    // the new element: posted first, the reads below write nothing.
-    PatologiasTabla.CheckBrowseMode();
-    FisuracionTabla.CheckBrowseMode();
-    LecturaAgrupada lectura(ConexionDB);
-    ElementoTabla.Open();
-    ElementoTabla.Edit();
-    espera.Avisa();
-    PatologiasTabla.Open();
-    FisuracionTabla.Open();
-    AjustaDBCtrlGrid(PatologiasDBCtrlGrid, &PatologiasDataSource);
-    AjustaDBCtrlGrid(TestigosFisuracionDBCtrlGrid, &FisuracionDataSource);
-    OpcionesPageControl->SetActivePageIndex(0);
-  } catch (const EAbort&) {
-  } catch (const std::exception& error) {
-    ShowMessage(ExceptionMessage(error));
-  }
 }
 
 void TVelkaroPrincipalFormulario::PostaPendientes() {

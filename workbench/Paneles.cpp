@@ -1,7 +1,14 @@
 // The item panels: one panel per catalogue item, with the data-aware
 // controls of its kind, bound to the item's columns of the element row.
+// Each kind's panel is a short list of rows (what control, where, how
+// wide, which column it shows); one builder makes every kind from its rows.
 
 #include <algorithm>
+#include <optional>
+#include <stdexcept>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "ui/Button.h"
 #include "ui/DBComboBox.h"
@@ -14,6 +21,7 @@
 #include "ui/PaintBox.h"
 #include "ui/ScrollBox.h"
 #include "workbench/ColumnasItem.h"
+#include "workbench/CreaControles.h"
 #include "workbench/FotoPaneles.h"
 #include "workbench/VelkaroPrincipal.h"
 
@@ -21,6 +29,7 @@ namespace {
 
 constexpr int kMargen = 10;
 constexpr int kSeparacion = 20;
+constexpr int kColumnaDato = 200;  // left of the data controls
 
 // Top just below control, 20 pixels apart.
 int Debajo(const TControl* control) { return control->Top() + control->Height() + kSeparacion; }
@@ -31,40 +40,8 @@ int HastaDerecha(const TPanelVelkaro* panel, int left) { return panel->Width() -
 // Height up to 10 pixels short of the panel's bottom edge.
 int HastaAbajo(const TPanelVelkaro* panel, int top) { return panel->Height() - kMargen - top; }
 
-template <typename Control>
-Control* Nuevo(TComponent* owner, TPanelVelkaro* panel, int left, int top) {
-  auto* control = new Control(owner);
-  control->SetParent(panel);
-  control->SetLeft(left);
-  control->SetTop(top);
-  return control;
-}
-
-TLabel* Rotulo(TComponent* owner, TPanelVelkaro* panel, const UnicodeString& caption, int left, int top) {
-  auto* label = Nuevo<TLabel>(owner, panel, left, top);
-  label->SetCaption(caption);
-  return label;
-}
-
-TButton* Boton(TComponent* owner, TPanelVelkaro* panel, const UnicodeString& caption, const UnicodeString& name,
-               int top, const TNotifyEvent& onClick) {
-  auto* button = Nuevo<TButton>(owner, panel, 200, top);
-  button->SetCaption(caption);
-  button->SetName(name);
-  button->OnClick = onClick;
-  return button;
-}
-
-TDBImage* Imagen(TComponent* owner, TPanelVelkaro* panel) {
-  auto* image = Nuevo<TDBImage>(owner, panel, kMargen, kMargen);
-  image->SetBounds(kMargen, kMargen, 150, 150);
-  image->SetStretch(true);
-  image->SetProportional(true);
-  return image;
-}
-
 // Caption number index, or "" when there are fewer captions.
-UnicodeString Rotulo(const TStringList& captions, int index) {
+UnicodeString TextoRotulo(const TStringList& captions, int index) {
   return index < captions.Count() ? captions[index] : UnicodeString();
 }
 
@@ -94,7 +71,7 @@ void Enlaza(TControl* control, TDataSource* source, const UnicodeString& field) 
 // field rules; nothing when the kind binds on an empty column text.
 template <typename Form>
 void Vincula(Form& form, TTiposCampo tipo, const UnicodeString& col,
-             std::initializer_list<std::pair<TPapelColumna, TControl*>> controles) {
+             const std::vector<std::pair<TPapelColumna, TControl*>>& controles) {
   for (const TColumnaItem& columna : ColumnasDeTipo(tipo, col)) {
     form.CompruebaExistencia(columna.Nombre, UnicodeString(columna.TipoSQL));
     for (const auto& [papel, control] : controles) {
@@ -113,6 +90,116 @@ void Altura(TPanelVelkaro* panel, int altura) {
 }
 
 }  // namespace
+
+namespace {
+
+// What one row of a panel makes.
+enum class TPieza {
+  Rotulo,       // a caption of the item
+  Numero,       // an edit
+  Ruta,         // a read-only edit: the PDF report's path
+  Fecha,        // a date and time picker
+  Memo,         // a note
+  Desplegable,  // a drop-down list of the item's options
+  Imagen,       // the picture
+  BotonFoto,    // "Foto": a camera picture into the picture
+  BotonPDF,     // "PDF": a chosen report's path into the path edit
+};
+
+// Where a row's control stands vertically.
+enum class TArriba {
+  Margen,    // at the top margin
+  Centrada,  // centred in the panel's height
+  AlLado,    // at the top of the row before it, on the same line
+  Debajo,    // below the last row that began a line (any but AlLado)
+};
+
+// How a row's control is sized.
+enum class TTamano {
+  Natural,       // as the control makes itself
+  Corto,         // 70 pixels wide
+  HastaDerecha,  // up to the right margin, following the panel's width
+  Rellena,       // up to the right and bottom margins, following both
+  Foto,          // 150 by 150
+};
+
+struct TFilaPanel {
+  TPieza Pieza;
+  int Left;
+  TArriba Arriba;
+  TTamano Tamano = TTamano::Natural;
+  std::optional<TPapelColumna> Papel = std::nullopt;  // the column the control shows
+  int NumeroRotulo = 0;  // captions: which of the item's captions (0 = the first)
+};
+
+struct TDisenoPanel {
+  int Altura;
+  std::vector<TFilaPanel> Filas;  // in creation order
+};
+
+// The rows of each kind's panel, indexed by kind.
+const TDisenoPanel& DisenoDe(TTiposCampo tipo) {
+  using enum TPieza;
+  using enum TArriba;
+  using enum TTamano;
+  using P = TPapelColumna;
+  static const TDisenoPanel disenos[] = {
+      // TipoNumerico
+      {44, {{Rotulo, kMargen, Margen}, {Numero, kColumnaDato, AlLado, Corto, P::Valor}}},
+      // TipoNumericoFechaHora
+      {88,
+       {{Rotulo, kMargen, Margen},
+        {Numero, kColumnaDato, AlLado, Natural, P::Valor},
+        {Rotulo, kMargen, TArriba::Debajo, Natural, {}, 1},
+        {Fecha, kColumnaDato, AlLado, Natural, P::FechaHora}}},
+      // TipoMemo
+      {88, {{Rotulo, kMargen, Margen}, {Memo, kColumnaDato, AlLado, Rellena, P::Nota}}},
+      // TipoDesplegable
+      {44, {{Rotulo, kMargen, Centrada}, {Desplegable, kColumnaDato, AlLado, Natural, P::Eleccion}}},
+      // TipoDesplegableFoto
+      {150,
+       {{Rotulo, kColumnaDato, Margen},
+        {Desplegable, kColumnaDato, TArriba::Debajo, Natural, P::Eleccion},
+        {BotonFoto, kColumnaDato, TArriba::Debajo},
+        {Imagen, kMargen, Margen, Foto, P::Imagen}}},
+      // TipoMemoFoto
+      {250,
+       {{Rotulo, kColumnaDato, Margen},
+        {BotonFoto, kColumnaDato, TArriba::Debajo},
+        {Memo, kColumnaDato, TArriba::Debajo, Rellena, P::Nota},
+        {Imagen, kMargen, Margen, Foto, P::Imagen}}},
+      // TipoMemoPDFFoto
+      {264,
+       {{Rotulo, kColumnaDato, Margen},
+        {BotonFoto, kColumnaDato, TArriba::Debajo},
+        {BotonPDF, kColumnaDato, TArriba::Debajo},
+        {Ruta, kColumnaDato, TArriba::Debajo, TTamano::HastaDerecha, P::NombrePDF},
+        {Memo, kColumnaDato, TArriba::Debajo, Rellena, P::Nota},
+        {Imagen, kMargen, Margen, Foto, P::Imagen}}},
+      // TipoNumericoMemoFoto
+      {264,
+       {{Rotulo, kColumnaDato, Margen},
+        {BotonFoto, kColumnaDato, TArriba::Debajo},
+        {Numero, kColumnaDato, TArriba::Debajo, TTamano::HastaDerecha, P::Valor},
+        {Memo, kColumnaDato, TArriba::Debajo, Rellena, P::Nota},
+        {Imagen, kMargen, Margen, Foto, P::Imagen}}},
+  };
+  static_assert(std::extent_v<decltype(disenos)> == TipoNumericoMemoFoto + 1);
+  return disenos[tipo];
+}
+
+bool EsBoton(TPieza pieza) { return pieza == TPieza::BotonFoto || pieza == TPieza::BotonPDF; }
+
+// The column role of the control that receives a button's result.
+TPapelColumna DestinoDe(TPieza boton) {
+  return boton == TPieza::BotonFoto ? TPapelColumna::Imagen : TPapelColumna::NombrePDF;
+}
+
+}  // namespace
+
+TPanelVelkaro::TPanelVelkaro(TComponent* owner) : TPanel(owner) {}
+
+TPanelVelkaro::~TPanelVelkaro() = default;
 
 void ColocaAlFinal(TControl* control, TWinControl* caja) {
   // A fixed large Top would land among the panels once a box's items reach
@@ -171,116 +258,137 @@ void TVelkaroPrincipalFormulario::AsignaMedicion(int tab, const UnicodeString& c
 
 void TVelkaroPrincipalFormulario::GeneraTipoNumerico(TPanelVelkaro* panel, const UnicodeString& col,
                                                      const TStringList& captions) {
-  Altura(panel, 44);
-  TLabel* label = Rotulo(this, panel, Rotulo(captions, 0), 10, 10);
-  auto* edit = Nuevo<TDBEdit>(this, panel, 200, label->Top());
-  edit->SetWidth(70);
-  Vincula(*this, TipoNumerico, col, {{TPapelColumna::Valor, edit}});
+  GeneraPanel(panel, TipoNumerico, col, captions, 0, L"");
 }
 
 void TVelkaroPrincipalFormulario::GeneraTipoNumericoFechaHora(TPanelVelkaro* panel, const UnicodeString& col,
                                                               const TStringList& captions) {
-  Altura(panel, 88);
-  TLabel* primero = Rotulo(this, panel, Rotulo(captions, 0), 10, 10);
-  auto* edit = Nuevo<TDBEdit>(this, panel, 200, primero->Top());
-  TLabel* segundo = Rotulo(this, panel, Rotulo(captions, 1), 10, Debajo(primero));
-  auto* picker = Nuevo<TAdvDBDateTimePicker>(this, panel, 200, segundo->Top());
-  Vincula(*this, TipoNumericoFechaHora, col, {{TPapelColumna::Valor, edit}, {TPapelColumna::FechaHora, picker}});
+  GeneraPanel(panel, TipoNumericoFechaHora, col, captions, 0, L"");
 }
 
 void TVelkaroPrincipalFormulario::GeneraTipoMemo(TPanelVelkaro* panel, const UnicodeString& col,
                                                  const TStringList& captions) {
-  Altura(panel, 88);
-  TLabel* label = Rotulo(this, panel, Rotulo(captions, 0), 10, 10);
-  auto* memo = Nuevo<TDBMemo>(this, panel, 200, label->Top());
-  memo->SetBounds(200, label->Top(), HastaDerecha(panel, 200), HastaAbajo(panel, label->Top()));
-  memo->SetAnchors(AnchorsAll);
-  Vincula(*this, TipoMemo, col, {{TPapelColumna::Nota, memo}});
+  GeneraPanel(panel, TipoMemo, col, captions, 0, L"");
 }
 
 void TVelkaroPrincipalFormulario::GeneraTipoDesplegable(TPanelVelkaro* panel, const UnicodeString& col,
                                                         const TStringList& captions, const UnicodeString& opciones) {
-  Altura(panel, 44);
-  TLabel* label = Rotulo(this, panel, Rotulo(captions, 0), 10, 0);
-  label->SetTop((panel->Height() - label->Height()) / 2);
-  auto* combo = Nuevo<TDBComboBox>(this, panel, 200, label->Top());
-  for (const UnicodeString& opcion : DivideTexto(opciones)) combo->Items().Add(opcion);
-  Vincula(*this, TipoDesplegable, col, {{TPapelColumna::Eleccion, combo}});
+  GeneraPanel(panel, TipoDesplegable, col, captions, 0, opciones);
 }
 
 void TVelkaroPrincipalFormulario::GeneraTipoDesplegableFoto(TPanelVelkaro* panel, const UnicodeString& col,
                                                             const TStringList& captions, int apartado,
                                                             const UnicodeString& opciones) {
-  Altura(panel, 150);
-  const auto botones = BotonesDeTipo(TipoDesplegableFoto, col);
-  TLabel* label = Rotulo(this, panel, Rotulo(captions, 0), 200, 10);
-  auto* combo = Nuevo<TDBComboBox>(this, panel, 200, Debajo(label));
-  for (const UnicodeString& opcion : DivideTexto(opciones)) combo->Items().Add(opcion);
-  TButton* foto = Boton(this, panel, L"Foto", botones.at(0).Nombre, Debajo(combo),
-                        [this](TObject* sender) { FotoElementoButtonClick(sender); });
-  TDBImage* imagen = Imagen(this, panel);
-  FotoPaneles->Anade(foto->Name(), imagen, apartado);
-  Vincula(*this, TipoDesplegableFoto, col, {{TPapelColumna::Eleccion, combo}, {TPapelColumna::Imagen, imagen}});
+  GeneraPanel(panel, TipoDesplegableFoto, col, captions, apartado, opciones);
 }
 
 void TVelkaroPrincipalFormulario::GeneraTipoMemoFoto(TPanelVelkaro* panel, const UnicodeString& col,
                                                      const TStringList& captions, int apartado) {
-  Altura(panel, 250);
-  const auto botones = BotonesDeTipo(TipoMemoFoto, col);
-  TLabel* label = Rotulo(this, panel, Rotulo(captions, 0), 200, 10);
-  TButton* foto = Boton(this, panel, L"Foto", botones.at(0).Nombre, Debajo(label),
-                        [this](TObject* sender) { FotoElementoButtonClick(sender); });
-  const int top = Debajo(foto);
-  auto* memo = Nuevo<TDBMemo>(this, panel, 200, top);
-  memo->SetBounds(200, top, HastaDerecha(panel, 200), HastaAbajo(panel, top));
-  memo->SetAnchors(AnchorsAll);
-  TDBImage* imagen = Imagen(this, panel);
-  FotoPaneles->Anade(foto->Name(), imagen, apartado);
-  Vincula(*this, TipoMemoFoto, col, {{TPapelColumna::Nota, memo}, {TPapelColumna::Imagen, imagen}});
+  GeneraPanel(panel, TipoMemoFoto, col, captions, apartado, L"");
 }
 
 void TVelkaroPrincipalFormulario::GeneraTipoMemoPDFFoto(TPanelVelkaro* panel, const UnicodeString& col,
                                                         const TStringList& captions, int apartado) {
-  Altura(panel, 264);
-  const auto botones = BotonesDeTipo(TipoMemoPDFFoto, col);
-  TLabel* label = Rotulo(this, panel, Rotulo(captions, 0), 200, 10);
-  TButton* foto = Boton(this, panel, L"Foto", botones.at(0).Nombre, Debajo(label),
-                        [this](TObject* sender) { FotoElementoButtonClick(sender); });
-  TButton* pdf = Boton(this, panel, L"PDF", botones.at(1).Nombre, Debajo(foto),
-                       [this](TObject* sender) { CargarPDFButtonClick(sender); });
-  auto* ruta = Nuevo<TDBEdit>(this, panel, 200, Debajo(pdf));
-  ruta->SetWidth(HastaDerecha(panel, 200));
-  ruta->SetAnchors(akLeft | akTop | akRight);
-  ruta->SetReadOnly(true);
-  const int top = Debajo(ruta);
-  auto* memo = Nuevo<TDBMemo>(this, panel, 200, top);
-  memo->SetBounds(200, top, HastaDerecha(panel, 200), HastaAbajo(panel, top));
-  memo->SetAnchors(AnchorsAll);
-  TDBImage* imagen = Imagen(this, panel);
-  FotoPaneles->Anade(foto->Name(), imagen, apartado);
-  FotoPaneles->Anade(pdf->Name(), ruta, apartado);
-  Vincula(*this, TipoMemoPDFFoto, col,
-          {{TPapelColumna::Nota, memo}, {TPapelColumna::Imagen, imagen}, {TPapelColumna::NombrePDF, ruta}});
+  GeneraPanel(panel, TipoMemoPDFFoto, col, captions, apartado, L"");
 }
 
 void TVelkaroPrincipalFormulario::GeneraTipoNumericoMemoFoto(TPanelVelkaro* panel, const UnicodeString& col,
                                                              const TStringList& captions, int apartado) {
-  Altura(panel, 264);
-  const auto botones = BotonesDeTipo(TipoNumericoMemoFoto, col);
-  TLabel* label = Rotulo(this, panel, Rotulo(captions, 0), 200, 10);
-  TButton* foto = Boton(this, panel, L"Foto", botones.at(0).Nombre, Debajo(label),
-                        [this](TObject* sender) { FotoElementoButtonClick(sender); });
-  auto* numero = Nuevo<TDBEdit>(this, panel, 200, Debajo(foto));
-  numero->SetWidth(HastaDerecha(panel, 200));
-  numero->SetAnchors(akLeft | akTop | akRight);
-  const int top = Debajo(numero);
-  auto* memo = Nuevo<TDBMemo>(this, panel, 200, top);
-  memo->SetBounds(200, top, HastaDerecha(panel, 200), HastaAbajo(panel, top));
-  memo->SetAnchors(AnchorsAll);
-  TDBImage* imagen = Imagen(this, panel);
-  FotoPaneles->Anade(foto->Name(), imagen, apartado);
-  Vincula(*this, TipoNumericoMemoFoto, col,
-          {{TPapelColumna::Valor, numero}, {TPapelColumna::Nota, memo}, {TPapelColumna::Imagen, imagen}});
+  GeneraPanel(panel, TipoNumericoMemoFoto, col, captions, apartado, L"");
+}
+
+void TVelkaroPrincipalFormulario::GeneraPanel(TPanelVelkaro* panel, TTiposCampo tipo, const UnicodeString& col,
+                                              const TStringList& captions, int apartado,
+                                              const UnicodeString& opciones) {
+  const TDisenoPanel& diseno = DisenoDe(tipo);
+  Altura(panel, diseno.Altura);
+  const bool conBotones = std::any_of(diseno.Filas.begin(), diseno.Filas.end(),
+                                      [](const TFilaPanel& fila) { return EsBoton(fila.Pieza); });
+  // The kind names its buttons in creation order.
+  const std::vector<TBotonItem> botones = conBotones ? BotonesDeTipo(tipo, col) : std::vector<TBotonItem>{};
+  size_t siguienteBoton = 0;
+
+  // The control of a row, with what its piece needs besides its place.
+  const auto creaPieza = [&](const TFilaPanel& fila, int top) -> TControl* {
+    switch (fila.Pieza) {
+      case TPieza::Rotulo:
+        return Rotulo(this, panel, L"", TextoRotulo(captions, fila.NumeroRotulo), fila.Left, top);
+      case TPieza::Numero:
+        return Crea<TDBEdit>(this, panel);
+      case TPieza::Ruta: {
+        auto* ruta = Crea<TDBEdit>(this, panel);
+        ruta->SetReadOnly(true);
+        return ruta;
+      }
+      case TPieza::Fecha:
+        return Crea<TAdvDBDateTimePicker>(this, panel);
+      case TPieza::Memo:
+        return Crea<TDBMemo>(this, panel);
+      case TPieza::Desplegable: {
+        auto* combo = Crea<TDBComboBox>(this, panel);
+        for (const UnicodeString& opcion : DivideTexto(opciones)) combo->Items().Add(opcion);
+        return combo;
+      }
+      case TPieza::Imagen: {
+        auto* imagen = Crea<TDBImage>(this, panel);
+        imagen->SetStretch(true);
+        imagen->SetProportional(true);
+        return imagen;
+      }
+      case TPieza::BotonFoto:
+        return Boton(this, panel, botones.at(siguienteBoton++).Nombre, L"Foto",
+                     [this](TObject* sender) { FotoElementoButtonClick(sender); });
+      case TPieza::BotonPDF:
+        return Boton(this, panel, botones.at(siguienteBoton++).Nombre, L"PDF",
+                     [this](TObject* sender) { CargarPDFButtonClick(sender); });
+    }
+    throw std::logic_error("panel row of no known piece");
+  };
+
+  std::vector<std::pair<TPapelColumna, TControl*>> datos;        // the controls that show a column
+  std::vector<std::pair<TButton*, TPapelColumna>> pulsadores;   // each button, the role it fills
+  TControl* anterior = nullptr;  // the row before
+  TControl* linea = nullptr;     // the last row that began a line
+  for (const TFilaPanel& fila : diseno.Filas) {
+    int top = 0;  // centred rows are placed once their height is known
+    switch (fila.Arriba) {
+      case TArriba::Margen: top = kMargen; break;
+      case TArriba::Centrada: break;
+      case TArriba::AlLado: top = anterior->Top(); break;
+      case TArriba::Debajo: top = Debajo(linea); break;
+    }
+    TControl* control = creaPieza(fila, top);
+    if (fila.Pieza != TPieza::Rotulo) {
+      control->SetLeft(fila.Left);
+      control->SetTop(top);
+    }
+    if (fila.Arriba == TArriba::Centrada) control->SetTop((panel->Height() - control->Height()) / 2);
+
+    switch (fila.Tamano) {
+      case TTamano::Natural: break;
+      case TTamano::Corto: control->SetWidth(70); break;
+      case TTamano::HastaDerecha:
+        control->SetWidth(HastaDerecha(panel, fila.Left));
+        control->SetAnchors(akLeft | akTop | akRight);
+        break;
+      case TTamano::Rellena:
+        control->SetBounds(fila.Left, top, HastaDerecha(panel, fila.Left), HastaAbajo(panel, top));
+        control->SetAnchors(AnchorsAll);
+        break;
+      case TTamano::Foto: control->SetBounds(fila.Left, top, 150, 150); break;
+    }
+
+    if (fila.Papel) datos.emplace_back(*fila.Papel, control);
+    if (EsBoton(fila.Pieza)) pulsadores.emplace_back(static_cast<TButton*>(control), DestinoDe(fila.Pieza));
+    anterior = control;
+    if (fila.Arriba != TArriba::AlLado) linea = control;
+  }
+
+  // Each button is registered with the control that receives its result.
+  for (const auto& [boton, destino] : pulsadores)
+    for (const auto& [papel, control] : datos)
+      if (papel == destino) FotoPaneles->Anade(boton->Name(), control, apartado);
+  Vincula(*this, tipo, col, datos);
 }
 
 void TVelkaroPrincipalFormulario::LimpiaCampos() {

@@ -1,4 +1,5 @@
-// The main window's life cycle, its tab guard and the multi-element sheet.
+// The main window's life cycle, its tab guard and the update of the
+// multi-element sheet.
 
 #include "workbench/VelkaroPrincipal.h"
 
@@ -19,10 +20,6 @@
 #include "workbench/ColumnasItem.h"
 #include "workbench/FotoPaneles.h"
 #include "workbench/SqlTexto.h"
-
-TPanelVelkaro::TPanelVelkaro(TComponent* owner) : TPanel(owner) {}
-
-TPanelVelkaro::~TPanelVelkaro() = default;
 
 TVelkaroPrincipalFormulario::TVelkaroPrincipalFormulario(void* plugin, TComponent* owner)
     : TForm(owner), ContextoPlugin(plugin) {
@@ -103,29 +100,6 @@ void TVelkaroPrincipalFormulario::PrincipalPageControlChanging(TObject*, bool& a
 }
 
 void TVelkaroPrincipalFormulario::PrincipalPageControlChange(TObject*) { AjustaVisibilidadPaneles(); }
-
-namespace {
-
-void LlenaCombo(TComboBox* combo, TVirtualTable& tabla, const wchar_t* clave, const wchar_t* texto) {
-  combo->Items().Clear();
-  for (tabla.First(); !tabla.Eof(); tabla.Next())
-    combo->Items().AddObject(tabla.FieldByName(texto).AsString(), tabla.FieldByName(clave).AsInteger());
-  combo->SetItemIndex(0);
-}
-
-}  // namespace
-
-void TVelkaroPrincipalFormulario::EditaPorGUID(const TStringList& lineas) {
-  LlenaCombo(MaterialComboBox, MaterialVirtualTable, L"ID_Material", L"Descripcion_Material");
-  LlenaCombo(FamiliaComboBox, FamiliaVirtualTable, L"ID_Familia", L"Descripcion_Familia");
-  OpcionesPageControl->SetActivePageIndex(1);
-  RejillaGUID->SetRowCount(lineas.Count() + 1);
-  for (int i = 0; i < lineas.Count(); ++i) {
-    const auto partes = DivideTexto(lineas[i]);
-    for (size_t j = 0; j < partes.size() && static_cast<int>(j) < RejillaGUID->ColCount(); ++j)
-      RejillaGUID->SetCells(static_cast<int>(j), i + 1, partes[j]);
-  }
-}
 
 void TVelkaroPrincipalFormulario::ModificarButtonClick(TObject*) {
   const auto idSeleccionado = [](TComboBox* combo) {

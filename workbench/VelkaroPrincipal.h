@@ -7,6 +7,10 @@
 // Components with a window are owned by the form (the platform's component
 // ownership); the datasets and data sources, which are no components here,
 // are members the form owns directly.
+//
+// The class below is a map of the window's files: each group of methods
+// names the file that holds it and what that file does. The files make
+// their controls through the helpers of workbench/CreaControles.h.
 
 #include <windows.h>
 
@@ -46,8 +50,7 @@ class TAdvStringGrid;
 class TOpenDialog;
 class TTodosFotoPanel;
 
-
-// The panel of one inspection item, made by AsignaMedicion.
+// The panel of one inspection item, made by AsignaMedicion (Paneles.cpp).
 class TPanelVelkaro : public TPanel {
  public:
   explicit TPanelVelkaro(TComponent* owner);
@@ -61,6 +64,7 @@ class TPanelVelkaro : public TPanel {
 
 class TVelkaroPrincipalFormulario : public TForm {
  public:
+  // VelkaroPrincipal.cpp
   TVelkaroPrincipalFormulario(void* plugin, TComponent* owner);
   ~TVelkaroPrincipalFormulario() override;
 
@@ -75,20 +79,58 @@ class TVelkaroPrincipalFormulario : public TForm {
   std::unique_ptr<TDialogKeys> teclas_;  // Tab, arrows and Enter in the host's loop
 
  public:
+  // --- VelkaroPrincipal.cpp: life cycle, tab guard, multi-element update ---
+  void FormCreate(TObject* sender);
+  void FormCloseQuery(TObject* sender, bool& canClose);
+  void FormDestroy(TObject* sender);
+  void PrincipalPageControlChanging(TObject* sender, bool& allowChange);
+  void PrincipalPageControlChange(TObject* sender);
+  // Sets material and family of every element listed on the multi-element
+  // sheet, in one transaction.
+  void ModificarButtonClick(TObject* sender);
 
-  // --- the database ---
+ protected:
+  // A top-level window owned by the parent window, not a child inside it.
+  void CreateParams(TCreateParams& params) override;
+  // Posts pending edits when the window is destroyed from outside.
+  LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  // --- VelkaroPrincipalDiseno.cpp: the form definition ---
+  // Builds every component of the form definition (the members at the end)
+  // and the rows of the lookup tables.
+  void CreaComponentes();
+
+ public:
+  // --- BaseDatos.cpp: the database next to the IFC file, its migration,
+  // finding or creating an element's row ---
   bool ActivaBaseDatos();
   void ExtraeNombreColumnas();
   void CompruebaExistencia(const UnicodeString& columna, const UnicodeString& tipo);
   bool CompruebaExisteElemento_Crea(TGUIDName elemento, int& id);
   int Get_Last_ID();
+
+ private:
+  // Posts each detail and element row in edit state (in this order).
+  void PostaPendientes();
+  // Posts the element row and each detail row in edit state, each on its
+  // own: one that fails is reported and the others are still posted.
+  void PostaCadaUna();
+  // After a failed migration: rolls back, closes the connection and removes
+  // the item panels.
+  void AbandonaApertura();
+
+ public:
+  // --- Seleccion.cpp: the selection road (with ProcesaCambioSeleccion) ---
   // Shows one element: finds or creates its row and opens it for editing.
   void EditaPorGUID(TGUIDName elemento);
   // Lists several elements (lines GUID;name;Tag) on the multi-element sheet.
   void EditaPorGUID(const TStringList& lineas);
 
-  // --- the item panels ---
+  // --- CargaRejillas.cpp: rebuilds every item panel from the catalogue ---
   void CargaRejillas();
+
+  // --- Paneles.cpp: one item panel, built from the rows of its kind ---
   void AsignaMedicion(int tab, const UnicodeString& captions, TTiposCampo tipo, const UnicodeString& columnas,
                       TConjuntoMateriales materiales, TConjuntoElementos familias, int apartado,
                       const UnicodeString& opciones);
@@ -108,26 +150,36 @@ class TVelkaroPrincipalFormulario : public TForm {
   void LimpiaCampos();
   void PonLinea(TPanel* panel);
 
-  // --- visibility by material and family ---
+ private:
+  // The builder behind the eight generators: lays out the rows of tipo's
+  // panel, registers its buttons and binds its controls to the columns.
+  void GeneraPanel(TPanelVelkaro* panel, TTiposCampo tipo, const UnicodeString& col, const TStringList& captions,
+                   int apartado, const UnicodeString& opciones);
+
+ public:
+  // --- Visibilidad.cpp: which item panels the element's material and
+  // family show ---
   void AjustaVisibilidadPaneles();
   void DaMaterialTipoElementos(TTipoMateriales& material, TTipoElementos& familia);
   void SetMaterial(int material);
 
-  // --- event handlers ---
-  void FormCreate(TObject* sender);
-  void FormCloseQuery(TObject* sender, bool& canClose);
-  void FormDestroy(TObject* sender);
-  void PrincipalPageControlChanging(TObject* sender, bool& allowChange);
-  void PrincipalPageControlChange(TObject* sender);
-  void ModificarButtonClick(TObject* sender);
+ private:
+  int material_ = 0;  // set by SetMaterial; nothing reads it
+
+ public:
+  // --- Fotos.cpp: the photograph and PDF buttons ---
   void FotoElementoButtonClick(TObject* sender);
   void CargarPDFButtonClick(TObject* sender);
+
+  // --- Detalles.cpp: pathology and crack-witness rows ---
   void AnalisisGenericoDBNavigatorBeforeAction(TObject* sender, TNavigateBtn button);
   void PatologiasDBCtrlGridPaintPanel(TDBCtrlGrid* grid, int index);
   void PatologiasTablaBeforeInsert(TDataSet* dataSet);
   void PatologiasTablaAfterDelete(TDataSet* dataSet);
 
-  // --- the database components ---
+  // --- VelkaroPrincipalDiseno.cpp builds the members below ---
+
+  // the database components
   TUniConnection ConexionDB;
   TUniTable ElementoTabla;
   TUniTable PatologiasTabla;
@@ -145,7 +197,7 @@ class TVelkaroPrincipalFormulario : public TForm {
   TDataSource TipoUrgenciaDataSource{&TipoUrgenciaVirtualTable};
   TDataSource CosteSubsanacionDataSource{&CosteSubsanacionVirtualTable};
 
-  // --- the components of the form, owned by it ---
+  // the components of the form, owned by it
   TPageControl* PrincipalPageControl = nullptr;
   TTabSheet* DefinicionTabSheet = nullptr;
   TPageControl* OpcionesPageControl = nullptr;
@@ -217,42 +269,28 @@ class TVelkaroPrincipalFormulario : public TForm {
   TDBNavigator* DBNavigator1 = nullptr;
   TLabel* VersionLabel = nullptr;
   TOpenDialog* OpenDialog1 = nullptr;
-
- protected:
-  // A top-level window owned by the parent window, not a child inside it.
-  void CreateParams(TCreateParams& params) override;
-  // Posts pending edits when the window is destroyed from outside.
-  LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
-
- private:
-  // Builds every component of the form definition.
-  void CreaComponentes();
-  // Posts each detail and element row in edit state (in this order).
-  void PostaPendientes();
-  // Posts the element row and each detail row in edit state, each on its
-  // own: one that fails is reported and the others are still posted.
-  void PostaCadaUna();
-  // After a failed migration: rolls back, closes the connection and removes
-  // the item panels.
-  void AbandonaApertura();
-  int material_ = 0;  // set by SetMaterial; nothing reads it
 };
 
-// Leaves the connection outside any transaction: rolls the open one back,
-// and when even that fails closes the connection (which rolls back too).
+// Free functions of the window's files.
+
+// BaseDatos.cpp: leaves the connection outside any transaction: rolls the
+// open one back, and when even that fails closes the connection (which
+// rolls back too).
 void DeshazTransaccion(TUniConnection& conexion);
 
-// Hides a page control's tabs: only code switches its pages.
+// VelkaroPrincipal.cpp: hides a page control's tabs: only code switches its
+// pages.
 void SetUpWizardPageControl(TPageControl* pageControl);
 
-// Gives control, a top-aligned child of caja, a Top below every other
-// child, so that alignment puts it last.
+// Paneles.cpp: gives control, a top-aligned child of caja, a Top below
+// every other child, so that alignment puts it last.
 void ColocaAlFinal(TControl* control, TWinControl* caja);
 
-// The low byte of the field a lookup combo box is bound to, in its data
-// source's current record; 0 for null or when there is no record.
+// Visibilidad.cpp: the low byte of the field a lookup combo box is bound
+// to, in its data source's current record; 0 for null or when there is no
+// record.
 int ByteDeCampo(TDBLookupComboBox* combo);
 
-// Refreshes the dataset of source and gives grid one row per record (one at
-// least), so that the grid is as tall as its rows.
+// Detalles.cpp: refreshes the dataset of source and gives grid one row per
+// record (one at least), so that the grid is as tall as its rows.
 void AjustaDBCtrlGrid(TDBCtrlGrid* grid, TDataSource* source);

@@ -14,34 +14,10 @@
 #include "ui/StringGrid.h"
 #include "ui/ComboBox.h"
 #include "ui/Button.h"
+#include "workbench/CreaControles.h"
 #include "workbench/VelkaroPrincipal.h"
 
 namespace {
-
-template <typename Control>
-Control* Crea(TComponent* owner, TWinControl* parent, const wchar_t* name) {
-  auto* control = new Control(owner);
-  control->SetName(name);
-  control->SetParent(parent);
-  return control;
-}
-
-TLabel* Rotulo(TComponent* owner, TWinControl* parent, const wchar_t* name, const wchar_t* caption, int left,
-               int top) {
-  auto* label = Crea<TLabel>(owner, parent, name);
-  label->SetCaption(caption);
-  label->SetLeft(left);
-  label->SetTop(top);
-  return label;
-}
-
-template <typename Control>
-Control* Dato(TComponent* owner, TWinControl* parent, const wchar_t* name, TDataSource* source, const wchar_t* field) {
-  auto* control = Crea<Control>(owner, parent, name);
-  control->SetDataSource(source);
-  control->SetDataField(field);
-  return control;
-}
 
 TPanel* PanelTitulo(TComponent* owner, TWinControl* parent, const wchar_t* name, const wchar_t* caption, int height,
                     int top) {
@@ -231,10 +207,9 @@ void TVelkaroPrincipalFormulario::CreaComponentes() {
   DBLookupComboBox2 = Busqueda<TDBLookupComboBox>(this, TabSheet6, L"DBLookupComboBox2", elementos,
                                                   L"Coste_Subsanacion", &CosteSubsanacionDataSource,
                                                   L"Coste_Subsanacion", L"Descripcion_Subsanacion", 308);
-  CargarPDFButton = Crea<TButton>(this, TabSheet6, L"CargarPDFButton");
-  CargarPDFButton->SetCaption(L"CargarPDFButton");
+  CargarPDFButton = Boton(this, TabSheet6, L"CargarPDFButton", L"CargarPDFButton",
+                          [this](TObject* sender) { CargarPDFButtonClick(sender); });
   CargarPDFButton->SetBounds(72, 352, 120, 25);
-  CargarPDFButton->OnClick = [this](TObject* sender) { CargarPDFButtonClick(sender); };
 
   Label12 = Rotulo(this, TabSheet7, L"Label12", L"Material", 16, 20);
   MaterialComboBox = Crea<TComboBox>(this, TabSheet7, L"MaterialComboBox");
@@ -246,11 +221,10 @@ void TVelkaroPrincipalFormulario::CreaComponentes() {
   }
   MaterialComboBox->SetBounds(96, 16, 145, MaterialComboBox->Height());
   FamiliaComboBox->SetBounds(96, 57, 145, FamiliaComboBox->Height());
-  ModificarButton = Crea<TButton>(this, TabSheet7, L"ModificarButton");
-  ModificarButton->SetCaption(L"Modificar");
+  ModificarButton = Boton(this, TabSheet7, L"ModificarButton", L"Modificar",
+                          [this](TObject* sender) { ModificarButtonClick(sender); });
   ModificarButton->SetBounds(166, 304, 75, 25);
   ModificarButton->SetAnchors(akLeft | akBottom);
-  ModificarButton->OnClick = [this](TObject* sender) { ModificarButtonClick(sender); };
   RejillaGUID = Crea<TAdvStringGrid>(this, TabSheet7, L"RejillaGUID");
   RejillaGUID->SetBounds(272, 16, 265, 313);
   RejillaGUID->SetAnchors(AnchorsAll);
@@ -267,10 +241,9 @@ void TVelkaroPrincipalFormulario::CreaComponentes() {
   AnalisisGenericoDBImage = Dato<TDBImage>(this, AnalisisGenericoImagenPanel, L"AnalisisGenericoDBImage", elementos,
                                            L"Elemento_Estructural_Imagen");
   AnalisisGenericoDBImage->SetBounds(32, 16, 281, 217);
-  FotoElementoButton = Crea<TButton>(this, AnalisisGenericoImagenPanel, L"FotoElementoButton");
-  FotoElementoButton->SetCaption(L"Foto elemento");
+  FotoElementoButton = Boton(this, AnalisisGenericoImagenPanel, L"FotoElementoButton", L"Foto elemento",
+                             [this](TObject* sender) { FotoElementoButtonClick(sender); });
   FotoElementoButton->SetBounds(336, 16, 179, 33);
-  FotoElementoButton->OnClick = [this](TObject* sender) { FotoElementoButtonClick(sender); };
   PatologiasPanel = PanelTitulo(this, AnalisisGenericosScrollBox, L"PatologiasPanel", L"Patologías", 41, 255);
   PatologiasDBCtrlGrid = Crea<TDBCtrlGrid>(this, AnalisisGenericosScrollBox, L"PatologiasDBCtrlGrid");
   PatologiasDBCtrlGrid->SetDataSource(&PatologiasDataSource);
