@@ -31,7 +31,7 @@
 #include <memory>
 #include <vector>
 
-#include "ui/Canvas.h"
+#include "graphics/Canvas.h"
 #include "ui/Classes.h"
 #include "ui/Types.h"
 #include "ui/WindowClasses.h"
