@@ -25,7 +25,7 @@
 #include "rtl/StringList.h"
 #include "rtl/Streams.h"
 #include "ui/AppEvents.h"
-#include "ui/Canvas.h"
+#include "graphics/Canvas.h"
 #include "ui/Controls.h"
 #include "ui/Classes.h"
 

@@ -12,7 +12,7 @@
 
 #include "rtl/Exceptions.h"
 #include "rtl/Streams.h"
-#include "ui/Canvas.h"
+#include "graphics/Canvas.h"
 
 class EInvalidGraphic : public Exception {
  public:

@@ -4,11 +4,6 @@
 
 #include "rtl/UnicodeString.h"
 
-void TObject::Free() {
-  BeforeDestruction();
-  delete this;
-}
-
 TComponent::TComponent(TComponent* owner) {
   if (owner) owner->InsertComponent(this);
 }

@@ -1,41 +1,19 @@
 #pragma once
-// The root classes: TObject and TComponent. A component may have an owner
-// that destroys it; the owner keeps its owned components in a list, in
-// the order they were added, and destroys them in reverse order.
+// TComponent, the root of owned components (TObject itself is in
+// rtl/Object.h). A component may have an owner that destroys it; the owner
+// keeps its owned components in a list, in the order they were added, and
+// destroys them in reverse order.
 
 #include <functional>
 #include <vector>
 
 #include "rtl/Exceptions.h"
+#include "rtl/Object.h"
 #include "rtl/UnicodeString.h"
 
 class EComponentError : public Exception {
  public:
   using Exception::Exception;
-};
-
-class TObject {
- public:
-  virtual ~TObject() = default;
-  // Destroys the object the platform's way: BeforeDestruction first (while
-  // every override still works), then the destructor. Null-safe via Free().
-  void Free();
-  // Runs before the destructors. Forms raise OnDestroy here.
-  virtual void BeforeDestruction() {}
-};
-
-// Frees obj when it is not null.
-inline void FreeAndNil(TObject*& obj) {
-  TObject* doomed = obj;
-  obj = nullptr;
-  if (doomed) doomed->Free();
-}
-
-// unique_ptr deleter that frees a component the platform's way.
-struct TFreeDeleter {
-  void operator()(TObject* obj) const {
-    if (obj) obj->Free();
-  }
 };
 
 using TNotifyEvent = std::function<void(TObject* sender)>;

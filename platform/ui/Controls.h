@@ -5,11 +5,11 @@
 //
 // Every visible control is a real window once its parent has one; until
 // then it keeps its state in the object and makes its window when the
-// parent's is made or when it is first shown (Handle() makes it at once). All windows go through one static window procedure that finds
-// the object through GWLP_USERDATA (bound at WM_NCCREATE, unbound before
-// the window is destroyed). Parents hand WM_COMMAND, WM_NOTIFY,
-// WM_CTLCOLOR* and WM_DRAWITEM back to the child that sent them
-// (HandleReflected), so each control handles its own notifications.
+// parent's is made or when it is first shown (Handle() makes it at once).
+// All windows go through one window procedure (see ui/WindowClasses.h).
+// Parents hand WM_COMMAND, WM_NOTIFY, WM_CTLCOLOR* and WM_DRAWITEM back to
+// the child that sent them (HandleReflected), so each control handles its
+// own notifications.
 //
 // Layout: a parent places its aligned children in its client area in the
 // order alTop, alBottom, alLeft, alRight, alClient. Top-aligned children
@@ -18,15 +18,23 @@
 // 0. Children that are not aligned follow their Anchors: the distances to
 // the anchored edges that they had when code last placed them are kept
 // when the parent is resized.
+//
+// Where the code is: Control.cpp (TControl: parent, state, window,
+// messages), WinControl.cpp (TWinControl: children, their windows, focus),
+// Layout.cpp (bounds, alignment order, anchors, the layout pass),
+// NotificationReflection.cpp (notifications back to their sender),
+// WindowClasses.cpp (class registry, window procedure, FromHandle),
+// WindowBatch.cpp (moving many windows at once).
 
 #include <windows.h>
 
 #include <memory>
 #include <vector>
 
-#include "ui/Canvas.h"
+#include "graphics/Canvas.h"
 #include "ui/Classes.h"
 #include "ui/Types.h"
+#include "ui/WindowClasses.h"
 
 class TWinControl;
 
@@ -193,6 +201,10 @@ class TControl : public TComponent {
  private:
   void ApplyBoundsToWindow();
   void ParentChanged();
+  // Hands a notification from a child window (WM_COMMAND, WM_NOTIFY,
+  // WM_CTLCOLOR*, WM_DRAWITEM, scroll bars) to that child's
+  // HandleReflected; false when msg is none, or the child did not handle it.
+  bool ReflectToSender(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
   TWinControl* parent_ = nullptr;
   int left_ = 0;
@@ -281,11 +293,3 @@ class TWinControl : public TControl {
   bool alignPending_ = false;
   bool aligning_ = false;
 };
-
-// The module that holds this code: the DLL when built into one.
-HINSTANCE ModuleInstance();
-// Unregisters the window classes the controls of this module registered;
-// the next control registers them anew. Call when no control window is
-// left (before the library is freed: the system keeps a library's classes
-// after it is gone, pointing at code that is no longer there).
-void UnregisterControlClasses();

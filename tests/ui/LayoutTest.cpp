@@ -1,7 +1,11 @@
 // Alignment and anchors: children of a parent placed by Align (top-aligned
-// in the order of their Top), and anchored children following a resize.
+// in the order of their Top), anchored children following a resize, and
+// the windows following the objects even when the system refuses a batch.
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include "ImportHook.h"
 #include "ui/Controls.h"
 #include "ui/Forms.h"
 
@@ -137,6 +141,82 @@ TEST_F(LayoutFixture, WindowsFollowTheObjects) {
   EXPECT_EQ(r.top, 30);
   EXPECT_EQ(r.right - r.left, 320);
   EXPECT_EQ(r.bottom - r.top, 170);
+}
+
+// The layout moves the children's windows in one deferred batch. When the
+// system cannot make or grow that batch, every window must still reach its
+// place, those deferred before the failure too (a failed DeferWindowPos
+// takes the batch with it).
+namespace batch_failure {
+
+int joinsBeforeFailure = -1;  // DeferWindowPos calls that succeed first
+decltype(&DeferWindowPos) realDeferWindowPos = nullptr;
+
+HDWP WINAPI NoBatch(int) { return nullptr; }
+
+// Fails as the system does when it cannot grow the batch. The batch made
+// so far is lost (here: never applied, and left to the process's end).
+HDWP WINAPI FailingDeferWindowPos(HDWP batch, HWND window, HWND after, int x, int y, int cx, int cy, UINT flags) {
+  if (joinsBeforeFailure-- == 0) return nullptr;
+  return realDeferWindowPos(batch, window, after, x, y, cx, cy, flags);
+}
+
+}  // namespace batch_failure
+
+// The window's rectangle in its parent's client area.
+TRect WindowBounds(TControl* control) {
+  RECT r;
+  GetWindowRect(control->Handle(), &r);
+  MapWindowPoints(HWND_DESKTOP, control->Parent()->Handle(), reinterpret_cast<POINT*>(&r), 2);
+  return Rect(r.left, r.top, r.right, r.bottom);
+}
+
+TEST_F(LayoutFixture, WindowsReachTheirPlaceWhenTheMoveBatchFails) {
+  auto* top = new Box(form, form, alTop, 0, 30);
+  auto* bottom = new Box(form, form, alBottom, 0, 25);
+  auto* client = new Box(form, form, alClient, 0, 0);
+  form->HandleNeeded();
+  struct Case {
+    const char* what;
+    bool batchFails;
+    int joinsBeforeFailure;
+  } cases[] = {
+      {"no batch can be made", true, -1},
+      {"the first window cannot join", false, 0},
+      {"the last window cannot join", false, 2},
+  };
+  const HMODULE self = GetModuleHandleW(nullptr);
+  int width = 400;
+  for (const Case& c : cases) {
+    width += 20;  // every child changes, so all three windows move
+    {
+      std::optional<ImportHook> noBatch;
+      if (c.batchFails) {
+        noBatch.emplace(self, "user32.dll", "BeginDeferWindowPos",
+                        reinterpret_cast<const void*>(batch_failure::NoBatch));
+        ASSERT_TRUE(noBatch->Installed());
+      }
+      ImportHook defer(self, "user32.dll", "DeferWindowPos",
+                       reinterpret_cast<const void*>(batch_failure::FailingDeferWindowPos));
+      ASSERT_TRUE(defer.Installed());
+      batch_failure::realDeferWindowPos = reinterpret_cast<decltype(&DeferWindowPos)>(defer.Original());
+      batch_failure::joinsBeforeFailure = c.joinsBeforeFailure;
+      form->SetBounds(0, 0, width, 300);
+    }
+    const struct {
+      const char* name;
+      TControl* control;
+      TRect bounds;
+    } expected[] = {
+        {"top", top, Bounds(0, 0, width, 30)},
+        {"bottom", bottom, Bounds(0, 275, width, 25)},
+        {"client", client, Rect(0, 30, width, 275)},
+    };
+    for (const auto& e : expected) {
+      EXPECT_EQ(e.control->BoundsRect(), e.bounds) << c.what << ": " << e.name;
+      EXPECT_EQ(WindowBounds(e.control), e.bounds) << c.what << ": " << e.name;
+    }
+  }
 }
 
 }  // namespace

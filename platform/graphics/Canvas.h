@@ -6,9 +6,11 @@
 
 #include <functional>
 
+#include "graphics/Colors.h"
+#include "graphics/Geometry.h"
+#include "rtl/Exceptions.h"
+#include "rtl/Object.h"
 #include "rtl/UnicodeString.h"
-#include "ui/Classes.h"
-#include "ui/Types.h"
 
 enum TFontStyle : unsigned { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
 using TFontStyles = unsigned;

@@ -1,0 +1,6 @@
+#include "rtl/Object.h"
+
+void TObject::Free() {
+  BeforeDestruction();
+  delete this;
+}
