@@ -55,9 +55,6 @@ TFieldType TipoDeRegla(TReglaCampo regla) {
   return ftUnknown;
 }
 
-}  // namespace
-
-namespace {
 
 // Binds a data-aware control of a panel to one field.
 void Enlaza(TControl* control, TDataSource* source, const UnicodeString& field) {
@@ -89,9 +86,6 @@ void Altura(TPanelVelkaro* panel, int altura) {
   panel->SetHeight(altura);
 }
 
-}  // namespace
-
-namespace {
 
 // What one row of a panel makes.
 enum class TPieza {

@@ -134,8 +134,3 @@ class TCanvas {
   TFont font_;
   int lockCount_ = 0;
 };
-
-class EInvalidOperation : public Exception {
- public:
-  using Exception::Exception;
-};

@@ -45,6 +45,12 @@ class EConvertError : public Exception {
  public:
   using Exception::Exception;
 };
+// Raised when an object is asked for something its state does not allow
+// (a control without a parent window, a grid cell outside the grid).
+class EInvalidOperation : public Exception {
+ public:
+  using Exception::Exception;
+};
 
 // The message of any exception in flight, for reports at a boundary.
 UnicodeString ExceptionMessage(const std::exception& error);
