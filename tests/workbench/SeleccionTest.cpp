@@ -247,7 +247,7 @@ TEST_F(VentanaTest, NoModelFileLoadedClosesTheDatabaseAndShowsNoElement) {
   const auto a = Elemento(L"A");
   PulsaBoton();
   Modelo().Select({a});
-  EXPECT_EQ(Ventana().GuidActual, L"A");
+  EXPECT_EQ(Ventana().GuidActual, L"");
   EXPECT_FALSE(Ventana().ConexionDB.Connected());
   EXPECT_FALSE(Ventana().ElementoTabla.Active());
   EXPECT_TRUE(seam_.Textos.empty());
