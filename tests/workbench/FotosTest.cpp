@@ -391,6 +391,8 @@ TEST_F(FotosTest, ElementTextsAreStoredAsTheirTextsAndNeverRunAsSql) {
 // under the other GUID.
 TEST_F(FotosTest, AFailedSelectionLeavesThePreviousElementOnShowUnderItsOwnGuid) {
   Muestra(L"ElemA");
+  Ventana().ElementoTabla.Post();  // nothing of A is pending: B's own insert fails
+  Ventana().ElementoTabla.Edit();
   guids_.push_back(L"ElemB");
   RemoveFolderAndFiles(L"c:\\Velkaro\\ElemB");
   const auto b = Elemento(L"ElemB");
@@ -403,6 +405,7 @@ TEST_F(FotosTest, AFailedSelectionLeavesThePreviousElementOnShowUnderItsOwnGuid)
   sqlite3_close(escritor);
   ASSERT_EQ(seam_.Textos.size(), 1u);
   EXPECT_NE(seam_.Textos[0].find(L"database is locked"), std::wstring::npos) << Utf8(seam_.Textos[0]);
+  EXPECT_NE(seam_.Textos[0].find(L"insert into Elemento"), std::wstring::npos) << Utf8(seam_.Textos[0]);
 
   EXPECT_EQ(Ventana().GuidActual, L"ElemA");
   EXPECT_EQ(Ventana().ElementoTabla.FieldByName(L"Guid").AsString(), L"ElemA");
@@ -426,8 +429,7 @@ TEST_F(FotosTest, AFailedSelectionLeavesThePreviousElementOnShowUnderItsOwnGuid)
   EXPECT_TRUE(seam_.Textos.empty());
 }
 
-// A selection that leaves no usable element (the next model's database
-// file is damaged, the first one is closed): no element is on show, and
+// A selection that leaves no usable element: no element is on show, and
 // the photograph and detail buttons answer as before any selection.
 TEST_F(FotosTest, ASelectionThatLeavesNoUsableElementShowsNone) {
   PulsaBoton();
@@ -442,15 +444,30 @@ TEST_F(FotosTest, ASelectionThatLeavesNoUsableElementShowsNone) {
   const std::vector<std::wstring> antes = pulsaTodo();
   ASSERT_TRUE(camara_.Llamadas.empty());
 
-  Muestra(L"ElemA");
-  WriteFileBytes(ChangeExt(CargaIfc(L"danado.ifc"), L".db"), std::string(3000, 'x'));
-  seam_.Textos.clear();
-  Modelo().Select({Elemento(L"ElemB")});
-  EXPECT_EQ(seam_.Textos.size(), 1u);
-  EXPECT_EQ(Ventana().GuidActual, L"");
-  EXPECT_EQ(pulsaTodo(), antes);
-  EXPECT_TRUE(camara_.Llamadas.empty());
-  EXPECT_TRUE(FilesInFolder(L"c:\\Velkaro\\ElemA").empty());
+  const struct {
+    const char* caso;
+    std::function<void()> estropea;  // after ElemA is shown
+    const wchar_t* mensaje;
+  } casos[] = {
+      {"the database lost its pathology table", [this] { Ejecuta("drop table Imagen"); }, L"no such table: Imagen"},
+      {"the next model's database file is damaged",
+       [this] { WriteFileBytes(ChangeExt(CargaIfc(L"danado.ifc"), L".db"), std::string(3000, 'x')); },
+       L"not a database"},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.caso);
+    Muestra(L"ElemA");
+    caso.estropea();
+    seam_.Textos.clear();
+    Modelo().Select({Elemento(L"ElemB")});
+    ASSERT_EQ(seam_.Textos.size(), 1u);
+    EXPECT_NE(seam_.Textos[0].find(caso.mensaje), std::wstring::npos) << Utf8(seam_.Textos[0]);
+    EXPECT_EQ(Ventana().GuidActual, L"");
+    EXPECT_EQ(pulsaTodo(), antes);
+    EXPECT_TRUE(camara_.Llamadas.empty());
+    EXPECT_TRUE(FilesInFolder(L"c:\\Velkaro\\ElemA").empty());
+    CargaIfc(L"sano.ifc");  // the next case starts on a sound model
+  }
 }
 
 // Revisions of one model keep their GUIDs and number their pathology rows
