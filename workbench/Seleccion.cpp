@@ -132,8 +132,12 @@ void TVelkaroPrincipalFormulario::EditaPorGUID(TGUIDName elemento) {
     // The new element could not be found or made: the element on show
     // stays on show, open for editing as before (its pending edits were
     // posted, or kept when that failed).
-    if (ElementoTabla.Active() && !ElementoTabla.IsEmpty() && ElementoTabla.State() == dsBrowse)
-      ElementoTabla.Edit();
+    try {
+      if (ElementoTabla.Active() && !ElementoTabla.IsEmpty() && ElementoTabla.State() == dsBrowse)
+        ElementoTabla.Edit();
+    } catch (...) {
+      // The error that ended the selection is the one to report.
+    }
     throw;
   }
   ElementoTabla.Close();

@@ -23,6 +23,27 @@
 #include "workbench/ColumnasItem.h"
 #include "workbench/FotoPaneles.h"
 
+namespace {
+
+// Whether error is the engine's refusal of one row (a constraint, a
+// trigger's RAISE, a value of the wrong type or size), which leaves the file
+// and the other rows fine; false for anything else (the file locked,
+// read-only, full, damaged, an I/O error...).
+bool FalloDeUnaFila(const std::exception& error) {
+  const auto* motor = dynamic_cast<const EUniError*>(&error);
+  if (!motor) return false;
+  switch (motor->ErrorCode() & 0xFF) {
+    case SQLITE_CONSTRAINT:  // a constraint, or a trigger's RAISE
+    case SQLITE_MISMATCH:
+    case SQLITE_TOOBIG:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
 TVelkaroPrincipalFormulario::TVelkaroPrincipalFormulario(void* plugin, TComponent* owner)
     : TForm(owner), ContextoPlugin(plugin) {
   CreaComponentes();
@@ -165,19 +186,6 @@ void TVelkaroPrincipalFormulario::ModificarButtonClick(TObject*) {
     ConexionDB.Commit();
   } catch (const std::exception& error) {
     nadaGuardado(error);
-  }
-}
-
-bool FalloDeUnaFila(const std::exception& error) {
-  const auto* motor = dynamic_cast<const EUniError*>(&error);
-  if (!motor) return false;
-  switch (motor->ErrorCode() & 0xFF) {
-    case SQLITE_CONSTRAINT:  // a constraint, or a trigger's RAISE
-    case SQLITE_MISMATCH:
-    case SQLITE_TOOBIG:
-      return true;
-    default:
-      return false;
   }
 }
 

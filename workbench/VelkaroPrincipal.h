@@ -303,12 +303,6 @@ class TVelkaroPrincipalFormulario : public TForm {
 // rolls back too).
 void DeshazTransaccion(TUniConnection& conexion);
 
-// VelkaroPrincipal.cpp: whether error is the engine's refusal of one row
-// (a constraint, a trigger's RAISE, a value of the wrong type or size),
-// which leaves the file and the other rows fine; false for anything else
-// (the file locked, read-only, full, damaged, an I/O error...).
-bool FalloDeUnaFila(const std::exception& error);
-
 // VelkaroPrincipal.cpp: hides a page control's tabs: only code switches its
 // pages.
 void SetUpWizardPageControl(TPageControl* pageControl);
