@@ -80,6 +80,8 @@ std::string Hex(const std::string& bytes) {
   return hex;
 }
 
+const wchar_t kPreguntaBorrado[] = L"\u00bfSeguro que quiere borrar esta imagen?";
+
 class FotosTest : public VentanaTest {
  protected:
   void SetUp() override {
@@ -476,6 +478,7 @@ TEST_F(FotosTest, ASelectionThatLeavesNoUsableElementShowsNone) {
 // the file; deleting the row whose picture it holds removes it.
 TEST_F(FotosTest, ARowTakesItsFileAlongOnlyWhenTheFileHoldsItsPicture) {
   Muestra(L"Compartido");
+  seam_.Textos.clear();
   camara_.Fotos = {fotoA_};
   Inserta(Ventana().AnalisisGenericoDBNavigator);
   const std::wstring revision = CargaIfc(L"revision.ifc");
@@ -499,6 +502,7 @@ TEST_F(FotosTest, ARowTakesItsFileAlongOnlyWhenTheFileHoldsItsPicture) {
   Borra(Ventana().AnalisisGenericoDBNavigator);
   EXPECT_EQ(Consulta(ChangeExt(revision, L".db"), "select count(*) from Imagen"), "0");
   EXPECT_FALSE(FileExistsW(fichero));
+  EXPECT_EQ(seam_.Textos, std::vector<std::wstring>(2, kPreguntaBorrado));
 }
 
 // The errors the workbench words itself are in Spanish, as the rest of the
@@ -516,6 +520,7 @@ TEST_F(FotosTest, TheWorkbenchsOwnErrorTextsAreSpanish) {
     EXPECT_EQ(error.Message().rfind(L"No se puede copiar \"", 0), 0u) << Utf8(error.Message());
   }
   DeleteFileW(L"c:\\Velkaro\\Texto");
+  EXPECT_TRUE(seam_.Textos.empty());
 
   Ejecuta("create trigger oculta after insert on Elemento begin delete from Elemento where rowid = new.rowid; end");
   seam_.Textos.clear();
@@ -549,7 +554,7 @@ class BorradoTest : public FotosTest {
 TEST_F(BorradoTest, NoKeepsTheRowAndItsFileYesRemovesBoth) {
   seam_.Respuestas = {mrNo};
   Borra(Ventana().AnalisisGenericoDBNavigator);
-  EXPECT_EQ(seam_.Textos, std::vector<std::wstring>{L"\u00bfSeguro que quiere borrar esta imagen?"});
+  EXPECT_EQ(seam_.Textos, std::vector<std::wstring>{kPreguntaBorrado});
   EXPECT_EQ(Filas(), "1");
   EXPECT_TRUE(FileExistsW(fichero_));
 
