@@ -12,20 +12,13 @@ void CheckSqlite(int rc, sqlite3* db, const char* what) {
   }
 }
 
-std::wstring SqlQuoted(const std::wstring& text) {
-  std::wstring quoted = L"'";
-  for (const wchar_t c : text) {
-    quoted += c;
-    if (c == L'\'') quoted += L'\'';
-  }
-  return quoted + L"'";
-}
-
 std::int64_t FindElement(sqlite3* db, const std::wstring& guid) {
-  const std::string sql =
-      UnicodeToUtf8(L"SELECT Elemento.ID_Elemento FROM Elemento WHERE Elemento.Guid = " + SqlQuoted(guid));
   sqlite3_stmt* stmt = nullptr;
-  CheckSqlite(sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr), db, "find");
+  CheckSqlite(sqlite3_prepare_v2(db, "SELECT Elemento.ID_Elemento FROM Elemento WHERE Elemento.Guid = ?", -1, &stmt,
+                                 nullptr),
+              db, "find");
+  const std::string key = UnicodeToUtf8(guid);
+  sqlite3_bind_text(stmt, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
   const std::int64_t id = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -1;
   sqlite3_finalize(stmt);
   return id;
@@ -49,9 +42,15 @@ void RawSelection::Select(const std::wstring& guid, const std::wstring& name, co
   values_.clear();
   std::int64_t id = FindElement(db_, guid);
   if (id < 0) {
-    const std::string sql = UnicodeToUtf8(L"insert into Elemento(GUID,Name,Tag, Material) Values (" +
-                                          SqlQuoted(guid) + L"," + SqlQuoted(name) + L"," + SqlQuoted(tag) + L",1)");
-    CheckSqlite(sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr), db_, "insert");
+    sqlite3_stmt* insert = nullptr;
+    Prepare("insert into Elemento(GUID,Name,Tag, Material) Values (?,?,?,1)", &insert);
+    int index = 0;
+    for (const std::wstring* text : {&guid, &name, &tag}) {
+      const std::string value = UnicodeToUtf8(*text);
+      sqlite3_bind_text(insert, ++index, value.c_str(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+    }
+    CheckSqlite(sqlite3_step(insert), db_, "insert");
+    sqlite3_finalize(insert);
     id = FindElement(db_, guid);
   }
   sqlite3_bind_int64(element_, 1, id);

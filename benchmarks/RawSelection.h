@@ -1,7 +1,7 @@
 #pragma once
 // The raw SQLite peer of an element selection, for the benchmarks that set
-// the dataset layer's selection against it: the window's find text by GUID
-// (an insert and the find again when the element is new), then the element
+// the dataset layer's selection against it: the window's find statement by
+// GUID (an insert and the find again when the element is new), then the element
 // row and its pictures and cracks read in full, every value copied out as a
 // program keeps it. Any SQLite error stops the program with its message.
 
@@ -16,11 +16,7 @@
 // Stops the program with SQLite's message when rc is an error.
 void CheckSqlite(int rc, sqlite3* db, const char* what);
 
-// text between single quotes, its inner single quotes doubled, as the
-// window writes a text value into an SQL text.
-std::wstring SqlQuoted(const std::wstring& text);
-
-// The window's find text for guid, run on db: the element's id, or -1.
+// The window's find statement for guid, run on db: the element's id, or -1.
 std::int64_t FindElement(sqlite3* db, const std::wstring& guid);
 
 class RawSelection {

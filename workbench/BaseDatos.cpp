@@ -9,7 +9,6 @@
 #include "rtl/Files.h"
 #include "rtl/Streams.h"
 #include "ui/Application.h"
-#include "workbench/SqlTexto.h"
 #include "workbench/VelkaroPrincipal.h"
 
 extern "C" IMAGE_DOS_HEADER __ImageBase;
@@ -31,14 +30,15 @@ void PostaSiEdita(TDataSet& tabla) {
   if (tabla.State() == dsEdit) tabla.Post();
 }
 
-// Writes the template resource to path and flushes it to the disk before
-// the file is closed, so that a rename that follows never points at data
-// still in the cache. Raises Exception when the file cannot be written.
+// Writes the template resource into the file at path (made empty by the
+// caller) and flushes it to the disk before the file is closed, so that a
+// rename that follows never points at data still in the cache. Raises
+// Exception when the file cannot be written.
 void EscribePlantilla(const UnicodeString& path) {
   TResourceStream plantilla(reinterpret_cast<HINSTANCE>(&__ImageBase), L"BASE_DATOS", RT_RCDATA);
   HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE)
-    throw Exception(L"Cannot create the file \"" + path + L"\". " + SysErrorMessage(GetLastError()));
+    throw Exception(L"No se puede crear el fichero \"" + path + L"\". " + SysErrorMessage(GetLastError()));
   const std::uint8_t* data = plantilla.Memory();
   std::int64_t rest = plantilla.Size();
   bool ok = true;
@@ -52,14 +52,21 @@ void EscribePlantilla(const UnicodeString& path) {
   ok = ok && FlushFileBuffers(file);
   const DWORD error = ok ? ERROR_SUCCESS : GetLastError();
   CloseHandle(file);
-  if (!ok) throw Exception(L"Cannot write the file \"" + path + L"\". " + SysErrorMessage(error));
+  if (!ok) throw Exception(L"No se puede escribir el fichero \"" + path + L"\". " + SysErrorMessage(error));
 }
 
-// Writes the template database to path. The copy goes to a scratch file in
-// the same folder first and is renamed into place, so that a failed copy
-// never leaves a half-written database behind.
+// Writes the template database to path. The copy goes to a scratch file of
+// a new, unique name in the same folder first (no file of the user's is
+// ever taken for it) and is renamed into place, so that a failed copy never
+// leaves a half-written database behind.
 void CreaDesdePlantilla(const UnicodeString& path) {
-  const UnicodeString scratch = path + L".nuevo";
+  UnicodeString carpeta = ExtractFilePath(path);
+  if (carpeta.empty()) carpeta = L".";
+  wchar_t nombre[MAX_PATH];
+  // Creates an empty file of that unique name: from now on it is ours.
+  if (!GetTempFileNameW(carpeta.c_str(), L"~vk", 0, nombre))
+    throw Exception(L"No se puede crear la base de datos \"" + path + L"\". " + SysErrorMessage(GetLastError()));
+  const UnicodeString scratch = nombre;
   try {
     EscribePlantilla(scratch);
   } catch (...) {
@@ -71,7 +78,7 @@ void CreaDesdePlantilla(const UnicodeString& path) {
     DeleteFileW(scratch.c_str());
     // Someone else made the file meanwhile: that one is opened.
     if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS)
-      throw Exception(L"Cannot create the database \"" + path + L"\". " + SysErrorMessage(error));
+      throw Exception(L"No se puede crear la base de datos \"" + path + L"\". " + SysErrorMessage(error));
   }
 }
 
@@ -84,9 +91,9 @@ bool TVelkaroPrincipalFormulario::ActivaBaseDatos() {
   bool result = false;
   if (ConexionDB.Connected()) {
     if (!ifc.empty() && ConexionDB.Database() == database) return true;
-    PostaSiEdita(ElementoTabla);
-    PostaSiEdita(PatologiasTabla);
-    PostaSiEdita(FisuracionTabla);
+    // Each row on its own: one that cannot be posted is reported and the
+    // others are still saved, and the switch goes on.
+    PostaCadaUna();
     ConexionDB.Disconnect();
   }
   if (ifc.empty()) return result;
@@ -96,14 +103,15 @@ bool TVelkaroPrincipalFormulario::ActivaBaseDatos() {
   ConexionDB.Close();
   ConexionDB.SetDatabase(database);
   ConexionDB.Open();
-  ExtraeNombreColumnas();
 
   // One transaction for the whole migration: a column added per commit
-  // would cost a disk flush each. When any column cannot be added, or the
-  // commit fails, nothing of the migration stays: the file is as it was,
-  // the connection is closed and the panels are gone, so that no control is
-  // bound to a missing column and the next selection tries again.
+  // would cost a disk flush each. When the columns cannot be read, any
+  // column cannot be added, or the commit fails, nothing of the migration
+  // stays: the file is as it was, the connection is closed and the panels
+  // are gone, so that no control is bound to a missing column and the next
+  // selection tries again.
   try {
+    ExtraeNombreColumnas();
     ConexionDB.StartTransaction();
     CompruebaExistencia(L"Tipo_Urgencia", L"INTEGER");
     CompruebaExistencia(L"Fecha_Urgencia", L"TEXT");
@@ -156,9 +164,8 @@ bool TVelkaroPrincipalFormulario::CompruebaExisteElemento_Crea(TGUIDName element
   PostaSiEdita(ElementoTabla);
 
   id = -1;
-  const UnicodeString busca = L"SELECT Elemento.ID_Elemento FROM Elemento WHERE Elemento.Guid = " + QuotedStr(elemento.GUID);
   for (bool insertado = false;; insertado = true) {
-    ConsultaUniQuery.SetSQL(busca);
+    ConsultaUniQuery.SetSQL(L"SELECT Elemento.ID_Elemento FROM Elemento WHERE Elemento.Guid = ?", {elemento.GUID});
     ConsultaUniQuery.Open();
     if (!ConsultaUniQuery.IsEmpty()) {
       id = ConsultaUniQuery.FieldByName(L"ID_Elemento").AsInteger();
@@ -166,9 +173,10 @@ bool TVelkaroPrincipalFormulario::CompruebaExisteElemento_Crea(TGUIDName element
     }
     // One insert at most: a row that is still not found after it (a
     // trigger or a type mismatch in the file) is an error, not a loop.
-    if (insertado) throw Exception(L"The element " + elemento.GUID + L" was inserted but cannot be found");
-    ConsultaUniQuery.SetSQL(L"insert into Elemento(GUID,Name,Tag, Material) Values (" + QuotedStr(elemento.GUID) +
-                            L"," + QuotedStr(elemento.Name) + L"," + QuotedStr(elemento.Tag) + L",1)");
+    if (insertado)
+      throw Exception(L"El elemento " + elemento.GUID + L" se ha insertado pero no se encuentra");
+    ConsultaUniQuery.SetSQL(L"insert into Elemento(GUID,Name,Tag, Material) Values (?,?,?,1)",
+                            {elemento.GUID, elemento.Name, elemento.Tag});
     ConsultaUniQuery.ExecSQL();
   }
 }

@@ -119,10 +119,26 @@ bool RutaAnsiExacta(const UnicodeString& ruta, AnsiString& estrecha) {
   return true;
 }
 
+bool RutaParaCamara(const UnicodeString& ruta, AnsiString& estrecha) {
+  if (RutaAnsiExacta(ruta, estrecha)) return true;
+  // The folder's short (8.3) name is plain ASCII where the file system
+  // keeps one; the file's own name must pass as it is.
+  const UnicodeString carpeta = ExtractFilePath(ruta);
+  if (carpeta.empty()) return false;
+  const DWORD largo = GetShortPathNameW(carpeta.c_str(), nullptr, 0);
+  if (largo == 0) return false;
+  UnicodeString corta(largo, L'\0');
+  const DWORD escrito = GetShortPathNameW(carpeta.c_str(), corta.data(), largo);
+  if (escrito == 0 || escrito >= largo) return false;
+  corta.resize(escrito);
+  if (!corta.empty() && corta.back() != L'\\') corta += L'\\';
+  return RutaAnsiExacta(corta + ruta.substr(carpeta.size()), estrecha);
+}
+
 void ActivaCamara(const UnicodeString& FileName, HMODULE& Library) {
   // A path the camera would get altered: it would save elsewhere.
   AnsiString narrow;
-  if (!RutaAnsiExacta(FileName, narrow)) {
+  if (!RutaParaCamara(FileName, narrow)) {
     ShowMessage(L"La ruta de la imagen no se puede pasar a la cámara: " + FileName);
     return;
   }

@@ -17,12 +17,19 @@ void PasaRecursoAFichero(const UnicodeString& FileName, const UnicodeString& Res
 // its own code there (no best-fit look-alike, no default character).
 bool RutaAnsiExacta(const UnicodeString& ruta, AnsiString& estrecha);
 
+// The narrow path that names ruta for the camera: ruta itself when the
+// ANSI code page carries it exactly, else its folder's short (8.3) path
+// followed by its file name, when that one is carried exactly; false when
+// neither is (estrecha is then empty).
+bool RutaParaCamara(const UnicodeString& ruta, AnsiString& estrecha);
+
 // Writes "Vistelo_64.dll" to the temporary folder when it is not there (or
 // not loaded anywhere), loads it into Library once, checks its version (one
 // rewrite-and-reload retry), then shows the camera window, which saves its
 // picture at FileName. The library is loaded only while a handle that
 // denies writes holds a file equal to the resource (a differing file is
-// rewritten once). A FileName the ANSI code page cannot carry is refused
-// before anything is loaded. Problems are told in message boxes; whether a
-// picture was taken shows only in whether FileName exists afterwards.
+// rewritten once). A FileName for which RutaParaCamara finds no narrow path
+// is refused before anything is loaded. Problems are told in message boxes;
+// whether a picture was taken shows only in whether FileName exists
+// afterwards.
 void ActivaCamara(const UnicodeString& FileName, HMODULE& Library);

@@ -4,6 +4,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "rtl/DateTime.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Files.h"
@@ -16,7 +19,6 @@
 #include "ui/DBNavigator.h"
 #include "workbench/CamaraFoto.h"
 #include "workbench/FicherosFoto.h"
-#include "workbench/SqlTexto.h"
 #include "workbench/VelkaroPrincipal.h"
 
 namespace {
@@ -39,6 +41,26 @@ bool VeAFila(TDataSet& tabla, const wchar_t* columna, int id) {
   return false;
 }
 
+// Whether the file at path holds exactly bytes; false when it cannot be
+// read.
+bool GuardaLosBytes(const UnicodeString& path, const TBytes& bytes) {
+  try {
+    TFileStream fichero(path, fmOpenRead);
+    if (fichero.Size() != static_cast<std::int64_t>(bytes.size())) return false;
+    std::vector<std::uint8_t> trozo(1 << 20);
+    for (size_t hecho = 0; hecho < bytes.size();) {
+      const size_t leido = fichero.Read(trozo.data(), std::min(trozo.size(), bytes.size() - hecho));
+      if (leido == 0 || !std::equal(trozo.begin(), trozo.begin() + static_cast<std::ptrdiff_t>(leido),
+                                    bytes.begin() + static_cast<std::ptrdiff_t>(hecho)))
+        return false;
+      hecho += leido;
+    }
+    return true;
+  } catch (const Exception&) {
+    return false;
+  }
+}
+
 }  // namespace
 
 void TVelkaroPrincipalFormulario::AnalisisGenericoDBNavigatorBeforeAction(TObject* sender, TNavigateBtn button) {
@@ -56,21 +78,21 @@ void TVelkaroPrincipalFormulario::AnalisisGenericoDBNavigatorBeforeAction(TObjec
     const UnicodeString scratch = TomaFotoNueva(LibreriaCamara);
     if (scratch.empty()) return;
     if (patologia) {
-      ConsultaUniQuery.SetSQL(L"insert into Imagen(GUID) values(" + QuotedStr(GuidActual) + L")");
+      ConsultaUniQuery.SetSQL(L"insert into Imagen(GUID) values(?)", {GuidActual});
     } else {
-      ConsultaUniQuery.SetSQL(L"insert into Fisuracion(GUID,Fecha_Fisuracion) values(" + QuotedStr(GuidActual) + L"," +
-                              QuotedStr(DateToIsoText(Date())) + L")");
+      ConsultaUniQuery.SetSQL(L"insert into Fisuracion(GUID,Fecha_Fisuracion) values(?,?)",
+                              {GuidActual, DateToIsoText(Date())});
     }
     ConsultaUniQuery.ExecSQL();
     const int id = Get_Last_ID();
     const UnicodeString destino = DaNombreImagen(GuidActual, detalle.Apartado, id);
     CopiaFichero(scratch, destino);
     if (patologia) {
-      ConsultaUniQuery.SetSQL(L"update imagen set Nombre_Fichero=" + QuotedStr(destino) + L",apartado =" + L"2" +
-                              L" where ID_Imagen = " + IntToStr(id));
+      ConsultaUniQuery.SetSQL(L"update imagen set Nombre_Fichero=?,apartado =2 where ID_Imagen = ?",
+                              {destino, std::int64_t{id}});
     } else {
-      ConsultaUniQuery.SetSQL(L"update Fisuracion set Nombre_Fichero=" + QuotedStr(destino) + L",apartado =" + L"3" +
-                              L" where ID_Testigo_Fisuracion = " + IntToStr(id));
+      ConsultaUniQuery.SetSQL(L"update Fisuracion set Nombre_Fichero=?,apartado =3 where ID_Testigo_Fisuracion = ?",
+                              {destino, std::int64_t{id}});
     }
     ConsultaUniQuery.ExecSQL();
 
@@ -93,12 +115,15 @@ void TVelkaroPrincipalFormulario::AnalisisGenericoDBNavigatorBeforeAction(TObjec
     const UnicodeString pregunta = patologia ? L"¿Seguro que quiere borrar esta imagen?"
                                              : L"¿Seguro que quiere borrar este testigo de fisuración?";
     if (MessageDlg(pregunta, mtConfirmation, mbYes | mbNo) != mrYes) throw EAbort();
-    // The row goes first: a row that cannot be deleted keeps its file. Only
-    // a file inside the data folder is ours to delete; the name comes from
-    // the database, which may not be ours.
+    // The row goes first: a row that cannot be deleted keeps its file. The
+    // name comes from the database, which may not be ours: only a file
+    // inside the data folder that holds this row's picture goes with it
+    // (another model's database may name the same file for its own row).
     const UnicodeString fichero = detalle.Tabla->FieldByName(L"Nombre_Fichero").AsString();
+    const bool suyo = DentroDeCarpetaDatos(fichero) &&
+                      GuardaLosBytes(fichero, detalle.Tabla->FieldByName(detalle.ColumnaImagen).AsBytes());
     detalle.Tabla->Delete();
-    if (DentroDeCarpetaDatos(fichero)) DeleteFileW(fichero.c_str());
+    if (suyo) DeleteFileW(fichero.c_str());
     AjustaDBCtrlGrid(detalle.Rejilla, detalle.Fuente);
     throw EAbort();
   }

@@ -12,6 +12,12 @@ namespace {
 
 const wchar_t kDataFolder[] = L"c:\\Velkaro\\";
 
+// The longest sub whose longest exported picture still has a path shorter
+// than MAX_PATH: "c:\Velkaro\" (11) + sub + "\" (1) + sub +
+// "-OBSERVARDETALLE-" (17, the longest word) + "2147483647" (10, the largest
+// number) + ".bmp" (4) is at most 259 characters.
+constexpr size_t kLargoMaximo = (MAX_PATH - 1 - 11 - 1 - 17 - 10 - 4) / 2;
+
 // Names Windows gives to devices in every folder, with or without an
 // extension ("CON", "nul.bmp"). COM and LPT take a digit 1-9 or a
 // superscript one, two or three.
@@ -51,6 +57,7 @@ UnicodeString MotivoNombreNoValido(const UnicodeString& sub) {
   }
   if (sub.back() == L'.' || sub.back() == L' ') return L"acaba en punto o en blanco";
   if (EsNombreDeDispositivo(sub)) return L"es un nombre de dispositivo";
+  if (sub.size() > kLargoMaximo) return L"es demasiado largo";
   return {};
 }
 
@@ -94,7 +101,7 @@ UnicodeString DaNombreFicheroImagen() { return TPath::GetTempPath() + L"a.bmp"; 
 
 void CopiaFichero(const UnicodeString& from, const UnicodeString& to) {
   if (!CopyFileW(from.c_str(), to.c_str(), FALSE))
-    throw Exception(L"Cannot copy \"" + from + L"\" to \"" + to + L"\". " + SysErrorMessage(GetLastError()));
+    throw Exception(L"No se puede copiar \"" + from + L"\" en \"" + to + L"\". " + SysErrorMessage(GetLastError()));
 }
 
 void Log(const char*) {}

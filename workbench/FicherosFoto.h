@@ -14,8 +14,9 @@ UnicodeString PalabraApartado(std::int32_t apartado);
 // Why sub cannot name one folder or file of its own inside the data folder
 // (empty, "." or "..", a path separator, ":", a wildcard or another
 // character Windows refuses in names, a control character, a trailing dot
-// or blank, a device name such as CON or COM1); empty when it can. IFC
-// GUIDs ([0-9A-Za-z_$]) always can.
+// or blank, a device name such as CON or COM1, so long that an exported
+// picture's path would pass MAX_PATH); empty when it can. IFC GUIDs
+// ([0-9A-Za-z_$], 22 long) always can.
 UnicodeString MotivoNombreNoValido(const UnicodeString& sub);
 
 // True when sub can name an element's photo folder; otherwise shows a

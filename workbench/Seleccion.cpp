@@ -119,13 +119,27 @@ void ProcesaCambioSeleccion(viewer::PluginHandle plugin, TVelkaroPrincipalFormul
 }
 
 void TVelkaroPrincipalFormulario::EditaPorGUID(TGUIDName elemento) {
-  GuidActual = elemento.GUID;
+  // Whatever happens below, GuidActual then names the row on show.
+  const NombraAlSalir nombra(*this);
   // Posting the old row, closing and opening the table and editing the new
   // row would each refresh the ~300 controls bound to it: they are told
   // once, when the new row is open for editing.
   ControlesEnEspera espera(ElementoTabla);
   int id = 0;
-  if (!CompruebaExisteElemento_Crea(elemento, id)) return;
+  try {
+    if (!CompruebaExisteElemento_Crea(elemento, id)) return;
+  } catch (...) {
+    // The new element could not be found or made: the element on show
+    // stays on show, open for editing as before (its pending edits were
+    // posted, or kept when that failed).
+    try {
+      if (ElementoTabla.Active() && !ElementoTabla.IsEmpty() && ElementoTabla.State() == dsBrowse)
+        ElementoTabla.Edit();
+    } catch (...) {
+      // The error that ended the selection is the one to report.
+    }
+    throw;
+  }
   ElementoTabla.Close();
   ElementoTabla.SetFilter(L"ID_Elemento=" + IntToStr(id));
   ElementoTabla.SetFiltered(true);
@@ -143,10 +157,18 @@ void TVelkaroPrincipalFormulario::EditaPorGUID(TGUIDName elemento) {
     AjustaDBCtrlGrid(PatologiasDBCtrlGrid, &PatologiasDataSource);
     AjustaDBCtrlGrid(TestigosFisuracionDBCtrlGrid, &FisuracionDataSource);
     OpcionesPageControl->SetActivePageIndex(0);
-  } catch (const EAbort&) {
   } catch (const std::exception& error) {
-    ShowMessage(ExceptionMessage(error));
+    // Half shown is not shown: no element is on show then (its detail
+    // tables follow it), so that nothing is stored for a row whose details
+    // are not there.
+    ElementoTabla.Close();
+    if (!dynamic_cast<const EAbort*>(&error)) ShowMessage(ExceptionMessage(error));
   }
+}
+
+void TVelkaroPrincipalFormulario::NombraElementoEnVista() {
+  const TField* guid = ElementoTabla.Active() && !ElementoTabla.IsEmpty() ? ElementoTabla.FindField(L"Guid") : nullptr;
+  GuidActual = guid ? guid->AsString() : UnicodeString();
 }
 
 void TVelkaroPrincipalFormulario::EditaPorGUID(const TStringList& lineas) {

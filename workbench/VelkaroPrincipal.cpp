@@ -3,6 +3,9 @@
 
 #include "workbench/VelkaroPrincipal.h"
 
+#include <sqlite3.h>
+
+#include "data/DataErrors.h"
 #include "rtl/Exceptions.h"
 #include "ui/StringGrid.h"
 #include "ui/Application.h"
@@ -19,7 +22,27 @@
 #include "ui/ScrollBox.h"
 #include "workbench/ColumnasItem.h"
 #include "workbench/FotoPaneles.h"
-#include "workbench/SqlTexto.h"
+
+namespace {
+
+// Whether error is the engine's refusal of one row (a constraint, a
+// trigger's RAISE, a value of the wrong type or size), which leaves the file
+// and the other rows fine; false for anything else (the file locked,
+// read-only, full, damaged, an I/O error...).
+bool FalloDeUnaFila(const std::exception& error) {
+  const auto* motor = dynamic_cast<const EUniError*>(&error);
+  if (!motor) return false;
+  switch (motor->ErrorCode() & 0xFF) {
+    case SQLITE_CONSTRAINT:  // a constraint, or a trigger's RAISE
+    case SQLITE_MISMATCH:
+    case SQLITE_TOOBIG:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
 
 TVelkaroPrincipalFormulario::TVelkaroPrincipalFormulario(void* plugin, TComponent* owner)
     : TForm(owner), ContextoPlugin(plugin) {
@@ -109,6 +132,8 @@ void TVelkaroPrincipalFormulario::ModificarButtonClick(TObject*) {
   const int material = idSeleccionado(MaterialComboBox);
   const int familia = idSeleccionado(FamiliaComboBox);
   if (RejillaGUID->RowCount() < 2) return;
+  // The press may switch or close the database, and so the row on show.
+  const NombraAlSalir nombra(*this);
 
   // The whole press is one transaction: hundreds of elements cost one disk
   // flush, and the press is saved all or nothing. The pending edits of the
@@ -139,13 +164,15 @@ void TVelkaroPrincipalFormulario::ModificarButtonClick(TObject*) {
       continue;
     }
     try {
-      ConsultaUniQuery.SetSQL(L"update elemento set  Material = " + IntToStr(material) + L" ,Familia = " +
-                              IntToStr(familia) + L" where id_elemento=" + IntToStr(id));
+      ConsultaUniQuery.SetSQL(L"update elemento set  Material = ? ,Familia = ? where id_elemento=?",
+                              {std::int64_t{material}, std::int64_t{familia}, std::int64_t{id}});
       ConsultaUniQuery.ExecSQL();
     } catch (const std::exception& error) {
-      // After an I/O or disk-full error SQLite may have rolled the whole
-      // transaction back by itself: the rows before are gone as well.
-      if (!ConexionDB.InTransaction()) {
+      // A failure of the file (locked, read-only, full, damaged) fails
+      // every row alike, and after some SQLite has rolled the whole
+      // transaction back by itself: the press ends saving nothing. Only a
+      // refusal of this one row lets it go on.
+      if (!ConexionDB.InTransaction() || !FalloDeUnaFila(error)) {
         nadaGuardado(error);
         return;
       }

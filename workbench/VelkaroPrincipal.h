@@ -71,7 +71,7 @@ class TVelkaroPrincipalFormulario : public TForm {
   // Members used across the window's parts.
   void* ContextoPlugin;
   HMODULE LibreriaCamara = nullptr;
-  UnicodeString GuidActual;
+  UnicodeString GuidActual;  // the Guid of the element row on show, "" for none
   std::unique_ptr<TTodosFotoPanel> FotoPaneles;
   std::unique_ptr<TStringList> NombresColumnas;
 
@@ -126,6 +126,31 @@ class TVelkaroPrincipalFormulario : public TForm {
   void EditaPorGUID(TGUIDName elemento);
   // Lists several elements (lines GUID;name;Tag) on the multi-element sheet.
   void EditaPorGUID(const TStringList& lineas);
+
+ private:
+  // GuidActual := the Guid of the element row on show (as stored), or ""
+  // when no element row is on show.
+  void NombraElementoEnVista();
+  // Calls NombraElementoEnVista when the scope ends, however it ends: for
+  // the handlers that may change or close the row on show.
+  class NombraAlSalir {
+   public:
+    explicit NombraAlSalir(TVelkaroPrincipalFormulario& form) : form_(form) {}
+    ~NombraAlSalir() {
+      try {
+        form_.NombraElementoEnVista();
+      } catch (...) {
+        form_.GuidActual.clear();
+      }
+    }
+    NombraAlSalir(const NombraAlSalir&) = delete;
+    NombraAlSalir& operator=(const NombraAlSalir&) = delete;
+
+   private:
+    TVelkaroPrincipalFormulario& form_;
+  };
+
+ public:
 
   // --- CargaRejillas.cpp: rebuilds every item panel from the catalogue ---
   void CargaRejillas();

@@ -150,7 +150,7 @@ struct LayerWindow {
   }
 
   int Find(const UnicodeString& guid) {
-    query.SetSQL(L"SELECT Elemento.ID_Elemento FROM Elemento WHERE Elemento.Guid = " + SqlQuoted(guid));
+    query.SetSQL(L"SELECT Elemento.ID_Elemento FROM Elemento WHERE Elemento.Guid = ?", {guid});
     query.Open();
     return query.IsEmpty() ? -1 : query.FieldByName(L"ID_Elemento").AsInteger();
   }
@@ -161,7 +161,7 @@ struct LayerWindow {
     elements.CheckBrowseMode();
     int id = Find(guid);
     if (id < 0) {
-      query.SetSQL(L"insert into Elemento(GUID,Name,Tag, Material) Values (" + SqlQuoted(guid) + L",'n','t',1)");
+      query.SetSQL(L"insert into Elemento(GUID,Name,Tag, Material) Values (?,?,?,1)", {guid, L"n", L"t"});
       query.ExecSQL();
       id = Find(guid);
     }

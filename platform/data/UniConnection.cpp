@@ -6,6 +6,7 @@
 
 #include "data/DataErrors.h"
 #include "data/UniDataSet.h"
+#include "data/detail/PreparedStatement.h"
 #include "data/detail/StatementCache.h"
 #include "rtl/Files.h"
 
@@ -94,29 +95,10 @@ TPreparedStatement TUniConnection::Prepare(const UnicodeString& sql) {
   return statements_->Prepare(CheckedHandle(), sql);
 }
 
-void TUniConnection::ExecSQL(const UnicodeString& sql) {
-  sqlite3* db = CheckedHandle();
-  const wchar_t* rest = sql.c_str();
-  const wchar_t* end = sql.c_str() + sql.size();
-  while (rest < end) {
-    sqlite3_stmt* stmt = nullptr;
-    const void* tail = nullptr;
-    const int bytes = static_cast<int>((end - rest) * sizeof(wchar_t));
-    int rc = sqlite3_prepare16_v2(db, rest, bytes, &stmt, &tail);
-    const UnicodeString text(rest, tail ? static_cast<const wchar_t*>(tail) : end);
-    if (rc != SQLITE_OK) RaiseEngineError(db, rc, text);
-    rest = tail ? static_cast<const wchar_t*>(tail) : end;
-    if (!stmt) continue;  // blanks or a comment
-    do {
-      rc = sqlite3_step(stmt);
-    } while (rc == SQLITE_ROW);
-    if (rc != SQLITE_DONE) {
-      const UnicodeString message = Utf8ToUnicode(sqlite3_errmsg(db));
-      const int code = sqlite3_extended_errcode(db);
-      sqlite3_finalize(stmt);
-      throw EUniError(message + L"\n" + text, code);
-    }
-    sqlite3_finalize(stmt);
+void TUniConnection::ExecSQL(const UnicodeString& sql, const std::vector<TFieldValue>& params) {
+  TPreparedStatement stmt = Prepare(sql);
+  stmt.BindAll(params);
+  while (stmt.Step()) {
   }
 }
 

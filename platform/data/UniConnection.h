@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "data/DataTypeMap.h"
+#include "data/FieldTypes.h"
 #include "rtl/StringList.h"
 
 struct sqlite3;
@@ -57,9 +58,12 @@ class TUniConnection {
   void Rollback();
   bool InTransaction() const;
 
-  // Runs every statement of sql, discarding rows. Raises EUniError with the
-  // failing statement in the message; statements before it stay done.
-  void ExecSQL(const UnicodeString& sql);
+  // Runs the one statement of sql with params bound to its parameters
+  // ("?", in order), discarding rows. Values from outside the code go in
+  // as params, never into sql. Raises EUniError with the statement in the
+  // message; EDatabaseError, running nothing, when sql holds more than one
+  // statement or the params do not match its parameters.
+  void ExecSQL(const UnicodeString& sql, const std::vector<TFieldValue>& params = {});
   // The rowid of the last insert on this connection.
   std::int64_t LastInsertId() const;
 

@@ -1,17 +1,19 @@
 #pragma once
-// TUniQuery: an ad-hoc SQL text on a connection. Open reads the rows of a
-// query (read-only); ExecSQL runs statements that return none.
+// TUniQuery: an ad-hoc SQL statement on a connection. Open reads the rows
+// of a query (read-only); ExecSQL runs a statement that returns none. The
+// text is one statement; values from outside the code are its parameters.
 
 #include "data/UniDataSet.h"
 
 class TUniQuery : public TUniDataSet {
  public:
-  // Replacing the text closes the query.
+  // Replacing the text closes the query. params are bound to the text's
+  // parameters ("?", in order) at Open and ExecSQL.
   const UnicodeString& SQL() const { return sql_; }
-  void SetSQL(const UnicodeString& sql);
+  void SetSQL(const UnicodeString& sql, std::vector<TFieldValue> params = {});
 
-  // Runs every statement of the text; raises EUniError naming the failing
-  // one. The query stays closed.
+  // Runs the statement (see TUniConnection::ExecSQL). The query stays
+  // closed.
   void ExecSQL();
   // Rows changed by the last ExecSQL.
   int RowsAffected() const { return rowsAffected_; }
@@ -25,5 +27,6 @@ class TUniQuery : public TUniDataSet {
 
  private:
   UnicodeString sql_;
+  std::vector<TFieldValue> params_;
   int rowsAffected_ = 0;
 };

@@ -7,7 +7,9 @@
 using UnicodeString = std::wstring;
 using AnsiString = std::string;
 
-// UTF-8 <-> UTF-16. Invalid input is replaced, never rejected.
+// UTF-8 <-> UTF-16. Invalid input is replaced, never rejected: an unpaired
+// surrogate becomes U+FFFD in UTF-8, and so does a broken UTF-8 sequence in
+// UTF-16.
 UnicodeString Utf8ToUnicode(std::string_view utf8);
 std::string UnicodeToUtf8(std::wstring_view text);
 

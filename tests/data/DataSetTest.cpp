@@ -361,7 +361,9 @@ TEST(Connection, CreatesAMissingFileOnlyWhenAsked) {
   connection.SpecificOptions.Add(L"SQLite.ForceCreateDatabase=True");
   connection.Connect();
   EXPECT_TRUE(connection.Connected());
-  connection.ExecSQL(L"CREATE TABLE t (a INTEGER); INSERT INTO t VALUES (1); INSERT INTO t VALUES (2);");
+  connection.ExecSQL(L"CREATE TABLE t (a INTEGER)");
+  connection.ExecSQL(L"INSERT INTO t VALUES (1)");
+  connection.ExecSQL(L"INSERT INTO t VALUES (?)", {std::int64_t{2}});
   EXPECT_EQ(connection.LastInsertId(), 2);
   connection.SetDatabase(db.Path());  // another file: disconnects
   EXPECT_FALSE(connection.Connected());

@@ -17,6 +17,7 @@
 #include "PeImage.h"
 #include "PluginUnderTest.h"
 #include "ScratchFolder.h"
+#include "SqlPeek.h"
 #include "devhost/model/HostModel.h"
 
 namespace {
@@ -243,6 +244,47 @@ TEST_F(PluginRoad, SelectionChangeBeforeAnyClickAndUnloadBeforeAnyClickAskTheHos
   // A second unload finds nothing to do either.
   plugin.on_plugin_unload();
   EXPECT_TRUE(Calls().empty());
+  EXPECT_TRUE(MessageBoxLog().empty());
+}
+
+// Texts a real IFC file can carry (an unpaired surrogate is written as
+// \X2\D800\X0\) never run as SQL in the plug-in: an element whose Tag or
+// Name would end the plug-in's statement and start another is stored with
+// exactly its texts (U+FFFD for the unpaired half), the database gains no
+// table, and each element is found again by its GUID.
+TEST_F(PluginRoad, ElementTextsAreStoredAsTextsAndNeverRunAsSql) {
+  PluginUnderTest plugin(scratch_.MakeFolder(L"dll"));
+  ASSERT_TRUE(plugin.Loaded());
+  plugin.Start(kHandle);
+  const std::wstring ifc = scratch_ / L"modelo.ifc";
+  WriteFileBytes(ifc, "ISO-10303-21;\nEND-ISO-10303-21;\n");
+  TheHostModel().AddLoadedFile(ifc);
+  const std::wstring inyeccion = L"T\xD800',1); CREATE TABLE x(y); --";
+  const struct {
+    const wchar_t* guid;
+    std::wstring name, tag;
+  } elementos[] = {{L"TAG-1", L"", inyeccion}, {L"NAME-1", inyeccion, L""}, {L"NAME-2", L"N\xDC00'x", L""}};
+  std::vector<devhost::ObjectId> ids;
+  for (const auto& e : elementos) {
+    devhost::ModelObject objeto;
+    objeto.EntityType = "IfcColumn";
+    objeto.Sets.push_back(devhost::IdentitySet(e.guid, e.name, e.tag));
+    ids.push_back(TheHostModel().AddObject(objeto));
+  }
+  ASSERT_FALSE(TheHostModel().Buttons().empty());
+  ASSERT_TRUE(TheHostModel().Click(TheHostModel().Buttons().front().Id));
+  for (int vuelta = 0; vuelta < 2; ++vuelta)
+    for (const devhost::ObjectId id : ids) TheHostModel().Select({id});
+
+  const std::wstring db = scratch_ / L"modelo.db";
+  EXPECT_EQ(ConsultaSql(db, "select count(*) from sqlite_master where name = 'x'"), "0");
+  EXPECT_EQ(ConsultaSql(db, "select group_concat(Guid, ',') from (select Guid from Elemento order by ID_Elemento)"),
+            "TAG-1,NAME-1,NAME-2");
+  EXPECT_EQ(ConsultaSql(db, "select Tag from Elemento where Guid = 'TAG-1'"),
+            "T\xEF\xBF\xBD',1); CREATE TABLE x(y); --");
+  EXPECT_EQ(ConsultaSql(db, "select Name from Elemento where Guid = 'NAME-1'"),
+            "T\xEF\xBF\xBD',1); CREATE TABLE x(y); --");
+  EXPECT_EQ(ConsultaSql(db, "select Name from Elemento where Guid = 'NAME-2'"), "N\xEF\xBF\xBD'x");
   EXPECT_TRUE(MessageBoxLog().empty());
 }
 

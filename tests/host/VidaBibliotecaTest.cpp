@@ -13,8 +13,8 @@
 #include "ImportHook.h"
 #include "PluginUnderTest.h"
 #include "ScratchFolder.h"
+#include "SqlPeek.h"
 #include "devhost/model/HostModel.h"
-#include "sqlite3.h"
 
 namespace {
 
@@ -84,28 +84,6 @@ HWND ControlDeLaVentana(const wchar_t* texto) {
   return busqueda.Encontrada;
 }
 
-std::string Utf8(const std::wstring& text) {
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-  std::string result(size > 0 ? size - 1 : 0, '\0');
-  if (size > 1) WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, result.data(), size, nullptr, nullptr);
-  return result;
-}
-
-std::string Consulta(const std::wstring& path, const char* sql) {
-  sqlite3* db = nullptr;
-  std::string result;
-  if (sqlite3_open_v2(Utf8(path).c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW) {
-      const unsigned char* text = sqlite3_column_text(stmt, 0);
-      result = text ? reinterpret_cast<const char*>(text) : "(null)";
-    }
-    sqlite3_finalize(stmt);
-  }
-  sqlite3_close(db);
-  return result;
-}
-
 class VidaBiblioteca : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -139,7 +117,7 @@ class VidaBiblioteca : public ::testing::Test {
     HWND boton = ControlDeLaVentana(L"Modificar");
     ASSERT_TRUE(boton);
     SendMessageW(boton, BM_CLICK, 0, 0);
-    EXPECT_EQ(Consulta(scratch_ / (nombre + L".db"), "select count(*) || '/' || sum(Familia = 1) from Elemento"),
+    EXPECT_EQ(ConsultaSql(scratch_ / (nombre + L".db"), "select count(*) || '/' || sum(Familia = 1) from Elemento"),
               "2/2");
   }
 

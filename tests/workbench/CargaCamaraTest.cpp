@@ -116,6 +116,28 @@ TEST_F(CargaCamaraTest, APathTheCodePageCannotCarryReachesNoCamera) {
   EXPECT_EQ(seam_.Textos, std::vector<std::wstring>{L"La ruta de la imagen no se puede pasar a la c\u00e1mara: " + ruta});
 }
 
+// The temporary folder's name holds characters the ANSI code page lacks (a
+// user name in another script): the camera is given the folder's short
+// name, which leads to the same file; a file name of its own that the code
+// page lacks still reaches no camera.
+TEST_F(CargaCamaraTest, AFolderTheCodePageCannotCarryIsGivenByItsShortName) {
+  const std::wstring carpeta = temp_.MakeFolder(L"\x0418\x0432\x0430\x043D");
+  const std::wstring ruta = carpeta + L"\\a.bmp";
+  AnsiString estrecha;
+  if (RutaAnsiExacta(ruta, estrecha)) GTEST_SKIP() << "code page " << GetACP() << " carries the folder's name";
+  ASSERT_TRUE(RutaParaCamara(ruta, estrecha));
+  // The camera writes through the narrow path; the plug-in reads the long one.
+  HANDLE fichero = CreateFileA(estrecha.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(fichero, INVALID_HANDLE_VALUE) << estrecha;
+  DWORD escritos = 0;
+  EXPECT_TRUE(WriteFile(fichero, "foto", 4, &escritos, nullptr));
+  CloseHandle(fichero);
+  EXPECT_EQ(ReadFileBytes(ruta), "foto");
+
+  EXPECT_FALSE(RutaParaCamara(carpeta + L"\\\x0444.bmp", estrecha));
+  EXPECT_EQ(estrecha, "");
+}
+
 TEST(RutaAnsi, OnlyAnExactNarrowPathIsGiven) {
   AnsiString narrow;
   EXPECT_TRUE(RutaAnsiExacta(L"C:\\temp\\a.bmp", narrow));

@@ -4,6 +4,8 @@
 
 #include "VentanaFixture.h"
 
+#include <functional>
+
 #include "rtl/Files.h"
 #include "rtl/Streams.h"
 #include "ui/ComboBox.h"
@@ -30,6 +32,9 @@ class OtraConexion {
   }
   // Holds a read (shared) lock on the file until Suelta.
   void BloqueaLectura() { Exec("BEGIN; SELECT count(*) FROM sqlite_master;"); }
+  // Holds the write lock (a writer between BEGIN IMMEDIATE and COMMIT)
+  // until Suelta; the file can still be read.
+  void BloqueaEscritura() { Exec("BEGIN IMMEDIATE"); }
   void Suelta() { Exec("COMMIT"); }
 
  private:
@@ -77,7 +82,8 @@ class EscrituraTest : public VentanaTest {
     EXPECT_FALSE(Ventana().ConexionDB.InTransaction());
     EXPECT_EQ(MaterialesFamilias(), "A:1:-,B:1:-");
   }
-  std::pair<std::string, std::string> DestruyeConRechazo(const char* tabla);
+  std::pair<std::string, std::string> PostaConRechazo(const char* tabla, const std::function<void()>& accion);
+  std::pair<std::string, std::string> CambiaConRechazo(const char* tabla);
   void AperturaDeshechaYCompletada(const std::wstring& db, devhost::ObjectId elemento, const std::wstring& mensaje);
 
   std::wstring db_;
@@ -113,6 +119,27 @@ TEST_F(EscrituraTest, AReaderHoldingTheFileThroughModificarAndItsCommit) {
   Modelo().Select({d});
   EXPECT_EQ(Consulta(db_, "select Descripcion from Elemento where Guid = 'A'"), "después");
   EXPECT_EQ(Consulta(db_, "select count(*) from Elemento where Guid = 'D'"), "1");
+}
+
+// Another program holds the write lock through the press over elements
+// that have rows: each update would fail alike, so the press saves
+// nothing and says so once, naming the lock; once the lock is gone the same
+// press sets every row.
+TEST_F(EscrituraTest, AWriterHoldingTheFileThroughModificarOverExistingRows) {
+  Prepara();
+  ListaYElige({a_, b_});
+  {
+    OtraConexion escritor(db_);
+    escritor.BloqueaEscritura();
+    ModificarSinGuardar(L"database is locked");
+    escritor.Suelta();
+  }
+  EXPECT_EQ(Integridad(), "ok");
+
+  seam_.Textos.clear();
+  Ventana().ModificarButtonClick(Ventana().ModificarButton);
+  EXPECT_TRUE(seam_.Textos.empty());
+  EXPECT_EQ(MaterialesFamilias(), "A:4:6,B:4:6");
 }
 
 // A row that cannot be made ends the press: nothing of it is kept, but the
@@ -252,11 +279,40 @@ TEST_F(EscrituraTest, ADiskThatFillsUpDuringTheColumnAdditions) {
   AperturaDeshechaYCompletada(db, a, L"full");
 }
 
-// Destroying the window posts the element row and each detail row on its
-// own: the one a trigger refuses (on table) is reported once, the others
-// are saved. Gives what the file then holds: the element's description and
-// the crack witness's note ("-" for none).
-std::pair<std::string, std::string> EscrituraTest::DestruyeConRechazo(const char* tabla) {
+namespace {
+
+// Refuses the reading of the column names on every connection made while
+// it is installed, as a busy or failing read of them would fail.
+int NiegaColumnas(void*, int accion, const char* pragma, const char*, const char*, const char*) {
+  return accion == SQLITE_PRAGMA && pragma && sqlite3_stricmp(pragma, "table_info") == 0 ? SQLITE_DENY : SQLITE_OK;
+}
+
+}  // namespace
+
+// The column names cannot be read at the first opening: the opening is
+// undone as when a column cannot be added, and the next selection migrates.
+TEST_F(EscrituraTest, ColumnNamesThatCannotBeReadUndoTheOpeningAndAreReadAgain) {
+  const std::wstring db = ChangeFileExt(CargaIfc(), L".db");
+  CopiaPlantilla(db);
+  PulsaBoton();
+  const auto a = Elemento(L"A");
+  const auto instala = [](sqlite3* conexion, char**, const sqlite3_api_routines*) -> int {
+    return sqlite3_set_authorizer(conexion, NiegaColumnas, nullptr);
+  };
+  using Entrada = void (*)();
+  ASSERT_EQ(sqlite3_auto_extension(reinterpret_cast<Entrada>(+instala)), SQLITE_OK);
+  Modelo().Select({a});
+  sqlite3_reset_auto_extension();
+  AperturaDeshechaYCompletada(db, a, L"not authorized");
+}
+
+// Posts the element row and each detail row on its own, by accion (the
+// window destroyed, or a switch to another model's database): the one a
+// trigger refuses (on table) is reported once, the others are saved. Gives
+// what the file then holds: the element's description and the crack
+// witness's note ("-" for none).
+std::pair<std::string, std::string> EscrituraTest::PostaConRechazo(const char* tabla,
+                                                                   const std::function<void()>& accion) {
   Prepara();
   OtraConexion otra(db_);
   otra.Exec("INSERT INTO Fisuracion(Guid, Apartado) VALUES ('A', 3)");
@@ -270,7 +326,7 @@ std::pair<std::string, std::string> EscrituraTest::DestruyeConRechazo(const char
   otra.Exec(std::string("CREATE TRIGGER rechaza BEFORE UPDATE ON ") + tabla +
             " BEGIN SELECT RAISE(ABORT, 'fila rechazada'); END");
   seam_.Textos.clear();
-  on_plugin_unload();
+  accion();
   EXPECT_EQ(seam_.Textos.size(), 1u);
   for (const std::wstring& texto : seam_.Textos) EXPECT_NE(texto.find(L"fila rechazada"), std::wstring::npos) << texto;
   return {Consulta(db_, "select ifnull(Descripcion, '-') from Elemento where Guid = 'A'"),
@@ -278,11 +334,35 @@ std::pair<std::string, std::string> EscrituraTest::DestruyeConRechazo(const char
 }
 
 TEST_F(EscrituraTest, DestroyingTheWindowPostsTheDetailRowsWhenTheElementRowIsRefused) {
-  EXPECT_EQ(DestruyeConRechazo("Elemento"), std::make_pair(std::string("-"), std::string("fisura de 2 mm")));
+  EXPECT_EQ(PostaConRechazo("Elemento", [] { on_plugin_unload(); }),
+            std::make_pair(std::string("-"), std::string("fisura de 2 mm")));
 }
 
 TEST_F(EscrituraTest, DestroyingTheWindowPostsTheElementRowWhenADetailRowIsRefused) {
-  EXPECT_EQ(DestruyeConRechazo("Fisuracion"), std::make_pair(std::string("revisado"), std::string("-")));
+  EXPECT_EQ(PostaConRechazo("Fisuracion", [] { on_plugin_unload(); }),
+            std::make_pair(std::string("revisado"), std::string("-")));
+}
+
+// A switch to another model's database posts each row on its own as well,
+// and goes on to the other database whichever row is refused.
+std::pair<std::string, std::string> EscrituraTest::CambiaConRechazo(const char* tabla) {
+  std::wstring otra;
+  const auto guardado = PostaConRechazo(tabla, [this, &otra] {
+    otra = ChangeFileExt(CargaIfc(L"revision.ifc"), L".db");
+    Modelo().Select({b_});
+  });
+  EXPECT_EQ(Ventana().ConexionDB.Database(), otra);
+  EXPECT_EQ(Ventana().GuidActual, L"B");
+  EXPECT_EQ(Consulta(otra, "select group_concat(Guid) from Elemento"), "B");
+  return guardado;
+}
+
+TEST_F(EscrituraTest, ASwitchOfDatabasePostsTheDetailRowsWhenTheElementRowIsRefused) {
+  EXPECT_EQ(CambiaConRechazo("Elemento"), std::make_pair(std::string("-"), std::string("fisura de 2 mm")));
+}
+
+TEST_F(EscrituraTest, ASwitchOfDatabasePostsTheElementRowWhenADetailRowIsRefused) {
+  EXPECT_EQ(CambiaConRechazo("Fisuracion"), std::make_pair(std::string("revisado"), std::string("-")));
 }
 
 // The host destroys its window, which owns the plug-in's, on its way out

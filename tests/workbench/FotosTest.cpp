@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <tuple>
 
 #include "rtl/Exceptions.h"
 #include "ui/Button.h"
@@ -78,6 +79,8 @@ std::string Hex(const std::string& bytes) {
   }
   return hex;
 }
+
+const wchar_t kPreguntaBorrado[] = L"\u00bfSeguro que quiere borrar esta imagen?";
 
 class FotosTest : public VentanaTest {
  protected:
@@ -245,10 +248,16 @@ TEST(NombreCarpeta, OnlyOneSafeFileNameComponentIsAccepted) {
   }
   for (const wchar_t* bueno : {L"2O2Fr$t4X7Zf8NOew3FLOH", L"a_b", L"a.b", L"COM10", L"COM0", L"CONSOLA", L"LPT"})
     EXPECT_EQ(MotivoNombreNoValido(bueno), L"") << Utf8(bueno);
+  // Its longest picture, c:\Velkaro\G\G-OBSERVARDETALLE-2147483647.bmp, must
+  // have a path shorter than MAX_PATH (260): a GUID of 108 at most.
+  EXPECT_EQ(MotivoNombreNoValido(std::wstring(108, L'g')), L"");
+  EXPECT_FALSE(MotivoNombreNoValido(std::wstring(109, L'g')).empty());
+  EXPECT_THROW(DaBase(std::wstring(109, L'g')), Exception);
 }
 
 TEST_F(FotosTest, AGuidThatIsNoSafeFolderNameIsRefusedBeforeTheCamera) {
-  for (const wchar_t* guid : {L"a:b", L"..", L"COM1"}) {
+  const std::wstring largo(150, L'L');  // its pictures' paths would pass MAX_PATH
+  for (const std::wstring& guid : {std::wstring(L"a:b"), std::wstring(L".."), std::wstring(L"COM1"), largo}) {
     SCOPED_TRACE(Utf8(guid));
     Muestra(guid);
     seam_.Textos.clear();
@@ -258,13 +267,14 @@ TEST_F(FotosTest, AGuidThatIsNoSafeFolderNameIsRefusedBeforeTheCamera) {
     Inserta(Ventana().EnsayosGeometricosDBNavigator);
     EXPECT_TRUE(camara_.Llamadas.empty());
     ASSERT_EQ(seam_.Textos.size(), 3u);
-    EXPECT_EQ(seam_.Textos[0].rfind(L"El GUID \"" + std::wstring(guid) + L"\" no sirve como nombre de carpeta", 0), 0u)
+    EXPECT_EQ(seam_.Textos[0].rfind(L"El GUID \"" + guid + L"\" no sirve como nombre de carpeta", 0), 0u)
         << Utf8(seam_.Textos[0]);
     EXPECT_TRUE(Ventana().ElementoTabla.FieldByName(L"Elemento_Estructural_ImagenNombre").IsNull());
   }
-  EXPECT_EQ(Sql("select count(*) from Imagen where GUID in ('a:b','..','COM1')"), "0");
-  EXPECT_EQ(Sql("select count(*) from Fisuracion where GUID in ('a:b','..','COM1')"), "0");
+  EXPECT_EQ(Sql("select count(*) from Imagen"), "0");
+  EXPECT_EQ(Sql("select count(*) from Fisuracion"), "0");
   EXPECT_FALSE(FileExistsW(L"c:\\Velkaro\\a"));
+  EXPECT_FALSE(FileExistsW(L"c:\\Velkaro\\" + largo));
 }
 
 TEST_F(FotosTest, PathologyRowsTakeTheirNewIdsFilesSectionAndPictureBytes) {
@@ -306,6 +316,226 @@ TEST_F(FotosTest, ANewRowGetsItsPictureByItsOwnIdNotByBeingLast) {
   EXPECT_EQ(Sql("select Imagen is null from Imagen where ID_Imagen=104"), "1");
 }
 
+// Texts an IFC file can carry, as an element's GUID, name or Tag, through
+// the selection road and the detail rows: every element gets one row whose
+// texts read as its own (U+FFFD for an unpaired half), is found again by its
+// GUID, names that row in GuidActual, and its pathology and crack-witness
+// rows and files carry that GUID; no text changes the database's schema.
+TEST_F(FotosTest, ElementTextsAreStoredAsTheirTextsAndNeverRunAsSql) {
+  const struct {
+    const wchar_t* texto;
+    const wchar_t* leido;   // as the window reads it back
+    const char* guardado;   // as the file holds it (UTF-8)
+  } textos[] = {
+      {L"T\xD800", L"T\xFFFD", "T\xEF\xBF\xBD"},
+      {L"T\xD800',1); CREATE TABLE x(y); --", L"T\xFFFD',1); CREATE TABLE x(y); --",
+       "T\xEF\xBF\xBD',1); CREATE TABLE x(y); --"},
+      {L"\xDC00", L"\xFFFD", "\xEF\xBF\xBD"},
+      {L"N\xDC00'x", L"N\xFFFD'x", "N\xEF\xBF\xBD'x"},
+      {L"'; DROP TABLE Elemento; --", L"'; DROP TABLE Elemento; --", "'; DROP TABLE Elemento; --"},
+  };
+  Muestra(L"Primero");  // the database is open and migrated
+  const std::string esquema = Sql("select group_concat(type || name || ifnull(sql, ''), ';') from sqlite_master");
+  struct Caso {
+    std::wstring guid, name, tag;
+    std::string guidGuardado, nameGuardado, tagGuardado;
+    std::wstring guidLeido;
+    devhost::ObjectId id;
+  };
+  std::vector<Caso> casos;
+  int n = 0;
+  for (const auto& t : textos) {
+    for (int campo = 0; campo < 3; ++campo) {
+      const std::string otro = "E" + std::to_string(++n);
+      const std::wstring otroW(otro.begin(), otro.end());
+      Caso caso{campo == 0 ? t.texto : otroW, campo == 1 ? t.texto : L"nombre", campo == 2 ? t.texto : L"tag",
+                campo == 0 ? t.guardado : otro, campo == 1 ? t.guardado : "nombre", campo == 2 ? t.guardado : "tag",
+                campo == 0 ? t.leido : otroW, 0};
+      caso.id = Elemento(caso.guid, caso.name, caso.tag);
+      guids_.push_back(caso.guidLeido);
+      casos.push_back(std::move(caso));
+    }
+  }
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.guidGuardado + " / " + caso.nameGuardado + " / " + caso.tagGuardado);
+    Modelo().Select({caso.id});
+    ASSERT_EQ(Ventana().GuidActual, caso.guidLeido);
+    camara_.Fotos = {fotoA_, fotoB_};
+    Inserta(Ventana().AnalisisGenericoDBNavigator);
+    Inserta(Ventana().EnsayosGeometricosDBNavigator);
+    EXPECT_EQ(Ventana().PatologiasTabla.RecordCount(), 1);
+    EXPECT_EQ(Ventana().FisuracionTabla.RecordCount(), 1);
+  }
+  for (const Caso& caso : casos) Modelo().Select({caso.id});  // found again, not made again
+
+  EXPECT_EQ(Sql("select count(*) from Elemento"), std::to_string(casos.size() + 1));
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.guidGuardado + " / " + caso.nameGuardado + " / " + caso.tagGuardado);
+    const std::string suyo = " where hex(Guid) = '" + Hex(caso.guidGuardado) + "'";
+    EXPECT_EQ(Sql("select count(*) || ':' || hex(Name) || ':' || hex(Tag) from Elemento" + suyo),
+              "1:" + Hex(caso.nameGuardado) + ":" + Hex(caso.tagGuardado));
+    const std::wstring carpeta = L"c:\\Velkaro\\" + caso.guidLeido + L"\\" + caso.guidLeido;
+    for (const auto& [tabla, palabra, foto] : {std::tuple{"Imagen", L"-PATOLOGIA-", &fotoA_},
+                                               std::tuple{"Fisuracion", L"-FISURA-", &fotoB_}}) {
+      const std::string fichero = Sql(std::string("select Nombre_Fichero from ") + tabla + suyo);
+      EXPECT_EQ(Utf8ToUnicode(fichero).rfind(carpeta + palabra, 0), 0u) << fichero;
+      EXPECT_EQ(ReadFileBytes(Utf8ToUnicode(fichero)), *foto) << fichero;
+    }
+  }
+  EXPECT_EQ(Sql("select group_concat(type || name || ifnull(sql, ''), ';') from sqlite_master"), esquema);
+  EXPECT_TRUE(seam_.Textos.empty());
+}
+
+// The selection of a new element fails while another program holds the
+// write lock (its row cannot be made): the element on show stays on show,
+// open for editing and named as itself, and its photograph and crack
+// witness go to its own row, folder and file names; nothing is written
+// under the other GUID.
+TEST_F(FotosTest, AFailedSelectionLeavesThePreviousElementOnShowUnderItsOwnGuid) {
+  Muestra(L"ElemA");
+  Ventana().ElementoTabla.Post();  // nothing of A is pending: B's own insert fails
+  Ventana().ElementoTabla.Edit();
+  guids_.push_back(L"ElemB");
+  RemoveFolderAndFiles(L"c:\\Velkaro\\ElemB");
+  const auto b = Elemento(L"ElemB");
+  sqlite3* escritor = nullptr;
+  ASSERT_EQ(sqlite3_open(Utf8(datos_).c_str(), &escritor), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(escritor, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  seam_.Textos.clear();
+  Modelo().Select({b});
+  sqlite3_exec(escritor, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(escritor);
+  ASSERT_EQ(seam_.Textos.size(), 1u);
+  EXPECT_NE(seam_.Textos[0].find(L"database is locked"), std::wstring::npos) << Utf8(seam_.Textos[0]);
+  EXPECT_NE(seam_.Textos[0].find(L"insert into Elemento"), std::wstring::npos) << Utf8(seam_.Textos[0]);
+
+  EXPECT_EQ(Ventana().GuidActual, L"ElemA");
+  EXPECT_EQ(Ventana().ElementoTabla.FieldByName(L"Guid").AsString(), L"ElemA");
+  EXPECT_EQ(Ventana().ElementoTabla.State(), dsEdit);
+  seam_.Textos.clear();
+  camara_.Fotos = {fotoA_, fotoB_};
+  Ventana().FotoElementoButtonClick(Ventana().FotoElementoButton);
+  Inserta(Ventana().EnsayosGeometricosDBNavigator);
+  Ventana().ElementoTabla.Post();
+
+  const std::wstring foto = L"c:\\Velkaro\\ElemA\\ElemA-GENERICO-0.bmp";
+  const std::wstring fisura = L"c:\\Velkaro\\ElemA\\ElemA-FISURA-4.bmp";
+  EXPECT_EQ(ReadFileBytes(foto), fotoA_);
+  EXPECT_EQ(ReadFileBytes(fisura), fotoB_);
+  EXPECT_EQ(Sql("select Elemento_Estructural_ImagenNombre || '|' || length(Elemento_Estructural_Imagen) from Elemento"
+                " where Guid = 'ElemA'"),
+            Utf8(foto) + "|" + std::to_string(fotoA_.size()));
+  EXPECT_EQ(Sql("select Guid || '|' || Nombre_Fichero from Fisuracion"), Utf8(L"ElemA|" + fisura));
+  EXPECT_EQ(Sql("select count(*) from Elemento where Guid = 'ElemB'"), "0");
+  EXPECT_FALSE(FileExistsW(L"c:\\Velkaro\\ElemB"));
+  EXPECT_TRUE(seam_.Textos.empty());
+}
+
+// A selection that leaves no usable element: no element is on show, and
+// the photograph and detail buttons answer as before any selection.
+TEST_F(FotosTest, ASelectionThatLeavesNoUsableElementShowsNone) {
+  PulsaBoton();
+  const auto pulsaTodo = [this] {
+    seam_.Textos.clear();
+    camara_.Fotos = {fotoA_, fotoA_, fotoA_};
+    Ventana().FotoElementoButtonClick(Ventana().FotoElementoButton);
+    Inserta(Ventana().AnalisisGenericoDBNavigator);
+    Inserta(Ventana().EnsayosGeometricosDBNavigator);
+    return seam_.Textos;
+  };
+  const std::vector<std::wstring> antes = pulsaTodo();
+  ASSERT_TRUE(camara_.Llamadas.empty());
+
+  const struct {
+    const char* caso;
+    std::function<void()> estropea;  // after ElemA is shown
+    const wchar_t* mensaje;
+  } casos[] = {
+      {"the database lost its pathology table", [this] { Ejecuta("drop table Imagen"); }, L"no such table: Imagen"},
+      {"the next model's database file is damaged",
+       [this] { WriteFileBytes(ChangeExt(CargaIfc(L"danado.ifc"), L".db"), std::string(3000, 'x')); },
+       L"not a database"},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.caso);
+    Muestra(L"ElemA");
+    caso.estropea();
+    seam_.Textos.clear();
+    Modelo().Select({Elemento(L"ElemB")});
+    ASSERT_EQ(seam_.Textos.size(), 1u);
+    EXPECT_NE(seam_.Textos[0].find(caso.mensaje), std::wstring::npos) << Utf8(seam_.Textos[0]);
+    EXPECT_EQ(Ventana().GuidActual, L"");
+    EXPECT_EQ(pulsaTodo(), antes);
+    EXPECT_TRUE(camara_.Llamadas.empty());
+    EXPECT_TRUE(FilesInFolder(L"c:\\Velkaro\\ElemA").empty());
+    CargaIfc(L"sano.ifc");  // the next case starts on a sound model
+  }
+}
+
+// Revisions of one model keep their GUIDs and number their pathology rows
+// alike, so both databases name one exported file, which holds the picture
+// taken last. Deleting the row whose picture the file no longer holds keeps
+// the file; deleting the row whose picture it holds removes it.
+TEST_F(FotosTest, ARowTakesItsFileAlongOnlyWhenTheFileHoldsItsPicture) {
+  Muestra(L"Compartido");
+  seam_.Textos.clear();
+  camara_.Fotos = {fotoA_};
+  Inserta(Ventana().AnalisisGenericoDBNavigator);
+  const std::wstring revision = CargaIfc(L"revision.ifc");
+  Modelo().Select({Elemento(L"Compartido")});
+  camara_.Fotos = {fotoB_};
+  Inserta(Ventana().AnalisisGenericoDBNavigator);
+  const std::wstring fichero = L"c:\\Velkaro\\Compartido\\Compartido-PATOLOGIA-4.bmp";
+  ASSERT_EQ(ReadFileBytes(fichero), fotoB_);
+
+  Modelo().AddLoadedFile(base_);  // the first model is the last loaded again
+  Modelo().Select({Elemento(L"Compartido")});
+  ASSERT_EQ(Ventana().ConexionDB.Database(), datos_);
+  seam_.Respuestas = {mrYes};
+  Borra(Ventana().AnalisisGenericoDBNavigator);
+  EXPECT_EQ(Sql("select count(*) from Imagen"), "0");
+  EXPECT_EQ(ReadFileBytes(fichero), fotoB_);
+
+  Modelo().AddLoadedFile(revision);
+  Modelo().Select({Elemento(L"Compartido")});
+  seam_.Respuestas = {mrYes};
+  Borra(Ventana().AnalisisGenericoDBNavigator);
+  EXPECT_EQ(Consulta(ChangeExt(revision, L".db"), "select count(*) from Imagen"), "0");
+  EXPECT_FALSE(FileExistsW(fichero));
+  EXPECT_EQ(seam_.Textos, std::vector<std::wstring>(2, kPreguntaBorrado));
+}
+
+// The errors the workbench words itself are in Spanish, as the rest of the
+// window: a picture that cannot be copied into the data folder, a database
+// that cannot be made next to the model, a new row the file hides.
+TEST_F(FotosTest, TheWorkbenchsOwnErrorTextsAreSpanish) {
+  Muestra(L"Texto");
+  // A file where the element's folder should be: the copy finds no folder.
+  WriteFileBytes(L"c:\\Velkaro\\Texto", "no es una carpeta");
+  camara_.Fotos = {fotoA_};
+  try {
+    Ventana().FotoElementoButtonClick(Ventana().FotoElementoButton);
+    ADD_FAILURE() << "no error";
+  } catch (const Exception& error) {
+    EXPECT_EQ(error.Message().rfind(L"No se puede copiar \"", 0), 0u) << Utf8(error.Message());
+  }
+  DeleteFileW(L"c:\\Velkaro\\Texto");
+  EXPECT_TRUE(seam_.Textos.empty());
+
+  Ejecuta("create trigger oculta after insert on Elemento begin delete from Elemento where rowid = new.rowid; end");
+  seam_.Textos.clear();
+  Modelo().Select({Elemento(L"Oculto")});
+  ASSERT_EQ(seam_.Textos.size(), 1u);
+  EXPECT_EQ(seam_.Textos[0], L"El elemento Oculto se ha insertado pero no se encuentra.");
+
+  // The model's folder does not exist: no database can be made there.
+  Modelo().AddLoadedFile(carpeta_ / L"no-existe\\modelo.ifc");
+  seam_.Textos.clear();
+  Modelo().Select({Elemento(L"Texto")});
+  ASSERT_EQ(seam_.Textos.size(), 1u);
+  EXPECT_EQ(seam_.Textos[0].rfind(L"No se puede crear la base de datos \"", 0), 0u) << Utf8(seam_.Textos[0]);
+}
+
 class BorradoTest : public FotosTest {
  protected:
   // One pathology row of element BorG with its exported file.
@@ -324,7 +554,7 @@ class BorradoTest : public FotosTest {
 TEST_F(BorradoTest, NoKeepsTheRowAndItsFileYesRemovesBoth) {
   seam_.Respuestas = {mrNo};
   Borra(Ventana().AnalisisGenericoDBNavigator);
-  EXPECT_EQ(seam_.Textos, std::vector<std::wstring>{L"\u00bfSeguro que quiere borrar esta imagen?"});
+  EXPECT_EQ(seam_.Textos, std::vector<std::wstring>{kPreguntaBorrado});
   EXPECT_EQ(Filas(), "1");
   EXPECT_TRUE(FileExistsW(fichero_));
 

@@ -346,23 +346,26 @@ TEST_F(PanelesTest, DeletingADetailRowAsksFirst) {
     TUniTable* datos;
     TDBNavigator* navegador;
     const wchar_t* pregunta;
+    const char* imagen;  // the row's picture column
   };
   const std::vector<Caso> casos = {
-      {"Imagen", &v.PatologiasTabla, v.AnalisisGenericoDBNavigator, L"¿Seguro que quiere borrar esta imagen?"},
+      {"Imagen", &v.PatologiasTabla, v.AnalisisGenericoDBNavigator, L"¿Seguro que quiere borrar esta imagen?",
+       "Imagen"},
       {"Fisuracion", &v.FisuracionTabla, v.EnsayosGeometricosDBNavigator,
-       L"¿Seguro que quiere borrar este testigo de fisuración?"},
+       L"¿Seguro que quiere borrar este testigo de fisuración?", "Foto_Fisuracion"},
   };
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.tabla);
-    // Only a file inside the data folder goes with its row.
+    // Only a file inside the data folder that holds the row's picture goes
+    // with its row.
     CreateDirectoryW(L"c:\\Velkaro", nullptr);
     CreateDirectoryW(L"c:\\Velkaro\\A", nullptr);
     const std::wstring foto = L"c:\\Velkaro\\A\\foto_" + std::wstring(caso.tabla, caso.tabla + strlen(caso.tabla)) + L".bmp";
     WriteFileBytes(foto, "BM");
     sqlite3* raw = nullptr;
     ASSERT_EQ(sqlite3_open(UnicodeToUtf8(db).c_str(), &raw), SQLITE_OK);
-    const std::string sql = std::string("insert into ") + caso.tabla + "(Guid, Nombre_Fichero) values('A','" +
-                            UnicodeToUtf8(foto) + "')";
+    const std::string sql = std::string("insert into ") + caso.tabla + "(Guid, Nombre_Fichero, " + caso.imagen +
+                            ") values('A','" + UnicodeToUtf8(foto) + "', x'424D')";
     ASSERT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(raw);
     caso.datos->Refresh();

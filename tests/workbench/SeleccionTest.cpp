@@ -247,7 +247,7 @@ TEST_F(VentanaTest, NoModelFileLoadedClosesTheDatabaseAndShowsNoElement) {
   const auto a = Elemento(L"A");
   PulsaBoton();
   Modelo().Select({a});
-  EXPECT_EQ(Ventana().GuidActual, L"A");
+  EXPECT_EQ(Ventana().GuidActual, L"");
   EXPECT_FALSE(Ventana().ConexionDB.Connected());
   EXPECT_FALSE(Ventana().ElementoTabla.Active());
   EXPECT_TRUE(seam_.Textos.empty());
@@ -300,6 +300,20 @@ TEST_F(VentanaTest, ADamagedFileIsReportedOnceAndKeptAsItWas) {
   EXPECT_EQ(seam_.Textos.size(), 1u);
   EXPECT_EQ(Ventana().GuidActual, L"B");
   EXPECT_TRUE(Ventana().ElementoTabla.Active());
+}
+
+// The template is copied through a scratch file next to the model: one of
+// a new name, so that a file of the user's (here one named as the model's
+// database with ".nuevo" after it) is neither overwritten nor removed.
+TEST_F(VentanaTest, TheTemplateCopyLeavesTheUsersFilesNextToTheModelAlone) {
+  const std::wstring db = ChangeFileExt(CargaIfc(), L".db");
+  WriteFileBytes(db + L".nuevo", "notas del inspector");
+  PulsaBoton();
+  Modelo().Select({Elemento(L"A")});
+  EXPECT_TRUE(seam_.Textos.empty());
+  EXPECT_EQ(Consulta(db, "select Guid from Elemento"), "A");
+  EXPECT_EQ(ReadFileBytes(db + L".nuevo"), "notas del inspector");
+  EXPECT_EQ(FilesInFolder(carpeta_.Path()), (std::vector<std::wstring>{L"modelo.db", L"modelo.db.nuevo", L"modelo.ifc"}));
 }
 
 TEST_F(VentanaTest, AHiddenWindowIsUpdatedAndStaysHidden) {

@@ -51,9 +51,10 @@ void TPreparedStatement::Bind(int index, const TFieldValue& value) {
     case 1: rc = sqlite3_bind_int64(stmt_, index, std::get<std::int64_t>(value)); break;
     case 2: rc = sqlite3_bind_double(stmt_, index, std::get<double>(value)); break;
     case 3: {
-      const UnicodeString& text = std::get<UnicodeString>(value);
-      rc = sqlite3_bind_text16(stmt_, index, text.c_str(), static_cast<int>(text.size() * sizeof(wchar_t)),
-                               SQLITE_TRANSIENT);
+      // The layer's own conversion, never SQLite's UTF-16 reading: an
+      // unpaired surrogate becomes U+FFFD, the same on store and look-up.
+      const std::string text = UnicodeToUtf8(std::get<UnicodeString>(value));
+      rc = sqlite3_bind_text64(stmt_, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
       break;
     }
     case 4: {
@@ -66,6 +67,14 @@ void TPreparedStatement::Bind(int index, const TFieldValue& value) {
     default: rc = sqlite3_bind_null(stmt_, index); break;
   }
   if (rc != SQLITE_OK) RaiseEngineError(sqlite3_db_handle(stmt_), rc, L"binding a value");
+}
+
+void TPreparedStatement::BindAll(const std::vector<TFieldValue>& values) {
+  const int expected = sqlite3_bind_parameter_count(stmt_);
+  if (expected != static_cast<int>(values.size()))
+    throw EDatabaseError(L"The SQL text has " + IntToStr(expected) + L" parameters but " + IntToStr(values.size()) +
+                         L" values were given\n" + Utf8ToUnicode(sqlite3_sql(stmt_) ? sqlite3_sql(stmt_) : ""));
+  for (size_t i = 0; i < values.size(); ++i) Bind(static_cast<int>(i + 1), values[i]);
 }
 
 bool TPreparedStatement::Step() {
@@ -118,4 +127,28 @@ void RaiseEngineError(sqlite3* db, int code, const UnicodeString& context) {
   UnicodeString message = db ? Utf8ToUnicode(sqlite3_errmsg(db)) : UnicodeString(L"not connected");
   if (!context.empty()) message += L"\n" + context;
   throw EUniError(message, db ? sqlite3_extended_errcode(db) : code);
+}
+
+sqlite3_stmt* PrepareOneStatement(sqlite3* db, const UnicodeString& sql) {
+  const std::string text = UnicodeToUtf8(sql);
+  sqlite3_stmt* stmt = nullptr;
+  const char* tail = nullptr;
+  int rc = sqlite3_prepare_v2(db, text.data(), static_cast<int>(text.size()), &stmt, &tail);
+  if (rc != SQLITE_OK) RaiseEngineError(db, rc, sql);
+  if (!stmt) throw EDatabaseError(L"The SQL text holds no statement");
+  // Whatever follows the first statement must be blanks, comments or ";":
+  // preparing it (which runs nothing) tells.
+  const char* end = text.data() + text.size();
+  while (tail && tail < end) {
+    sqlite3_stmt* next = nullptr;
+    const char* after = nullptr;
+    rc = sqlite3_prepare_v2(db, tail, static_cast<int>(end - tail), &next, &after);
+    sqlite3_finalize(next);
+    if (rc != SQLITE_OK || next || after == tail) {
+      sqlite3_finalize(stmt);
+      throw EDatabaseError(L"The SQL text holds more than one statement; none was run\n" + sql);
+    }
+    tail = after;
+  }
+  return stmt;
 }

@@ -4,6 +4,7 @@
 // header; users of the layer never see a statement.
 
 #include <cstdint>
+#include <vector>
 
 #include "data/FieldTypes.h"
 
@@ -23,8 +24,12 @@ class TPreparedStatement {
   // Unique per prepared statement of the process: tells a statement made
   // anew from one reused, even at the same address.
   std::uint64_t Serial() const { return serial_; }
-  // Binds a value to parameter index (1-based). Raises EUniError.
+  // Binds a value to parameter index (1-based); text goes in as UTF-8
+  // converted by the layer (UnicodeToUtf8). Raises EUniError.
   void Bind(int index, const TFieldValue& value);
+  // Binds values to the parameters 1, 2... in order. Raises EDatabaseError
+  // unless there is one value per parameter.
+  void BindAll(const std::vector<TFieldValue>& values);
   // Steps once: true with a row, false when done. Raises EUniError (the
   // statement is reset first).
   bool Step();
@@ -57,6 +62,11 @@ class TPreparedStatement {
   int slot_ = -1;  // index in the cache, -1 for a statement of its own
   std::uint64_t serial_ = 0;
 };
+
+// Prepares the one statement of sql on db (UTF-8 converted by the layer).
+// Raises EUniError when it does not prepare, EDatabaseError when sql holds
+// no statement or more than one (then nothing of it is run).
+sqlite3_stmt* PrepareOneStatement(sqlite3* db, const UnicodeString& sql);
 
 // An EUniError with the engine's message for db followed by context (when
 // given) and its extended result code; code when there is no database.

@@ -22,12 +22,7 @@ TPreparedStatement TStatementCache::Prepare(sqlite3* db, const UnicodeString& sq
       return TPreparedStatement(this, entry.Stmt, static_cast<int>(i), entry.Serial);
     }
   }
-  sqlite3_stmt* stmt = nullptr;
-  const void* tail = nullptr;
-  const int rc =
-      sqlite3_prepare16_v2(db, sql.c_str(), static_cast<int>(sql.size() * sizeof(wchar_t)), &stmt, &tail);
-  if (rc != SQLITE_OK) RaiseEngineError(db, rc, sql);
-  if (!stmt) throw EDatabaseError(L"The SQL text holds no statement");
+  sqlite3_stmt* stmt = PrepareOneStatement(db, sql);
   static std::uint64_t serials = 0;
   const std::uint64_t serial = ++serials;
   // Keep it: a new slot, or the least recently used free one.

@@ -17,8 +17,8 @@ class TStatementCache {
 
   // A statement for sql on db: a free cached one with the same text, or one
   // prepared now and kept (in place of the least recently used when the
-  // cache is full; not kept when every slot is in use). Raises EUniError
-  // when sql does not prepare, EDatabaseError when it holds no statement.
+  // cache is full; not kept when every slot is in use). Raises as
+  // PrepareOneStatement: sql must hold exactly one statement.
   TPreparedStatement Prepare(sqlite3* db, const UnicodeString& sql);
   // Finalizes every cached statement (the connection is closing).
   void FinalizeAll();

@@ -1,0 +1,9 @@
+#pragma once
+// A look into a database file from outside the plug-in: raw SQLite on a
+// read-only connection of its own, as another program would read it.
+
+#include <string>
+
+// The first column of the first row of sql on the file at path, as UTF-8
+// text: "(null)" for null, "" when there is no row or the query fails.
+std::string ConsultaSql(const std::wstring& path, const std::string& sql);
