@@ -281,7 +281,9 @@ TEST_F(ExportRoads, ExportaExcelNombreReplacesAnExistingFileWhole) {
   // Byte for byte the file a fresh export makes: nothing of the old one is
   // left behind the new workbook.
   ExportaExcelNombre(PathOf(L"ruta_reemplazo_fresco.xls"), MakeGrid(small).get());
-  EXPECT_EQ(FileBytes(PathOf(L"ruta_reemplazo.xls")), FileBytes(PathOf(L"ruta_reemplazo_fresco.xls")));
+  const auto replaced = FileBytes(PathOf(L"ruta_reemplazo.xls"));
+  const auto fresh = FileBytes(PathOf(L"ruta_reemplazo_fresco.xls"));
+  EXPECT_TRUE(replaced == fresh) << replaced.size() << " bytes; a fresh export has " << fresh.size();
 }
 
 TEST(ExportLimits, AGridBeyondTheFormatRaisesAndWritesNoFile) {
@@ -383,6 +385,14 @@ TEST(GridExport, EveryGridReadsBackCellForCell) {
       // the pair's first half.
       {L"rejilla_par_sustituto_partido",
        {2, 1, [](int c, int) { return c == 0 ? UnicodeString(4105, L'Ж') + L"📷fin" : UnicodeString(L"después"); }}},
+      // The ninth shared string, the first of the second bucket of eight,
+      // starts a CONTINUE record: the SST's 8,224 bytes hold 8 of counts and
+      // eight strings of 3 + 8,190 bytes, and 2 are left, too few for a header.
+      {L"rejilla_cubo_en_continue",
+       {9, 1, [](int c, int) {
+          if (c < 7) return UnicodeString(1000, static_cast<wchar_t>(L'a' + c));
+          return c == 7 ? UnicodeString(1190, L'h') : UnicodeString(L"fin");
+        }}},
       {L"rejilla_256_columnas",
        {256, 3,
         [](int c, int r) {

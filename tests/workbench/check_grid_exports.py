@@ -148,11 +148,12 @@ def check_xls(path, expected, problems):
         book = xlrd.open_workbook(file_contents=data, logfile=log, verbosity=1)
         stream = compdoc.CompDoc(data, logfile=log).get_named_stream('Workbook')
     except Exception as error:  # the reader's own errors name what is wrong
-        problems.add(name, f'xlrd cannot read the file: {error!r}')
+        problems.add(name, f'xlrd cannot read the file: {type(error).__name__}: {error}')
         return
-    notes = log.getvalue()
-    if 'WARNING' in notes or 'inconsistency' in notes or 'DIMENSIONS' in notes:
-        problems.add(name, 'xlrd notes: ' + notes.strip())
+    notes = [line for line in log.getvalue().splitlines()
+             if 'WARNING' in line or 'inconsistency' in line or 'DIMENSIONS' in line]
+    if notes:
+        problems.add(name, 'xlrd notes: ' + ' / '.join(notes))
     check_extsst(name, stream, problems)
     if book.nsheets != 1:
         problems.add(name, f'{book.nsheets} sheets')
