@@ -237,7 +237,7 @@ TEST_F(Vistelo, ThePathIsReadInTheAnsiCodePage) {
   BOOL lossy = FALSE;
   char narrow[MAX_PATH] = {};
   WideCharToMultiByte(CP_ACP, 0, path.c_str(), -1, narrow, MAX_PATH, nullptr, &lossy);
-  if (lossy) GTEST_SKIP() << "the ANSI code page has no \u00ed";
+  ASSERT_FALSE(lossy) << "the ANSI code page (1252, pinned by the test runner) has no \u00ed";
   WriteFileBytes(path, "picture of an earlier call");
   script.Add("window ready", [](HWND w) { return w && WindowReady(w); });
   script.Add("start", [](HWND w) { return ClickWhenEnabled(w, L"Iniciar"); });

@@ -92,21 +92,18 @@ TEST_F(DatabaseErrorsTest, LockedDatabaseFailsARefreshWhichKeepsTheRowsShown) {
 }
 
 TEST_F(DatabaseErrorsTest, ReadOnlyFileFailsThePost) {
+  // Another program holds the file open and lets others only read it: SQLite
+  // can open it read-only and no more, for any user (the read-only
+  // attribute would not stop root under Wine).
   connection.Disconnect();
-  ASSERT_TRUE(SetFileAttributesW(db.Path().c_str(), FILE_ATTRIBUTE_READONLY));
-  HANDLE probe = CreateFileW(db.Path().c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                             OPEN_EXISTING, 0, nullptr);
-  if (probe != INVALID_HANDLE_VALUE) {
-    // The system lets this user write read-only files (root under Wine).
-    CloseHandle(probe);
-    SetFileAttributesW(db.Path().c_str(), FILE_ATTRIBUTE_NORMAL);
-    GTEST_SKIP() << "read-only files are writable for this user";
-  }
+  db.CloseRaw();
+  HANDLE reader = CreateFileW(db.Path().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
   table.Open();
   ExpectFailedPostKeepsTheEdit(L"readonly");
   table.Cancel();
   connection.Disconnect();
-  SetFileAttributesW(db.Path().c_str(), FILE_ATTRIBUTE_NORMAL);
+  CloseHandle(reader);
 }
 
 TEST_F(DatabaseErrorsTest, FolderThatTakesNoJournalFailsThePost) {

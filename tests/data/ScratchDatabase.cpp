@@ -80,6 +80,11 @@ sqlite3* ScratchDatabase::Raw() {
   return raw_;
 }
 
+void ScratchDatabase::CloseRaw() {
+  sqlite3_close(raw_);
+  raw_ = nullptr;
+}
+
 void ScratchDatabase::Exec(const std::string& sql) {
   char* error = nullptr;
   const int rc = sqlite3_exec(Raw(), sql.c_str(), nullptr, nullptr, &error);

@@ -26,6 +26,8 @@ class ScratchDatabase {
   std::string Scalar(const std::string& sql);
   // A raw connection kept open (for locks); closed by the destructor.
   sqlite3* Raw();
+  // Closes the raw connection (the next Exec, Scalar or Raw opens it again).
+  void CloseRaw();
 
  private:
   UnicodeString folder_;

@@ -65,7 +65,7 @@ TEST(PluginFile, ImportsFromWindowsSystemLibrariesOnly) { ExpectSystemImportsOnl
 
 TEST(CameraFile, ExportsItsTwoFunctionsAndImportsFromWindowsSystemLibrariesOnly) {
   const std::wstring camera = ExecutableFolder() + L"\\Vistelo.dll";
-  if (!FileExistsW(camera)) GTEST_SKIP() << "Vistelo.dll is not built";
+  ASSERT_TRUE(FileExistsW(camera)) << "Vistelo.dll is built before this program";
   std::vector<std::string> names;
   for (const PeExport& e : ReadPeTables(camera).Exports) names.push_back(e.Name);
   std::sort(names.begin(), names.end());

@@ -3,8 +3,10 @@
 // sample model and a model as exporters write it. Every run must end in a
 // model whose tree holds together or in a StepError that left the model
 // empty: no crash, no other exception, no hang. The mutants come from fixed
-// seeds, so a failure names one that can be made again; their number is
-// fixed and the loop stops early, failing nothing, once its time is spent.
+// seeds, so a failure names one that can be made again. Each model gets
+// through a minimum of them however slow the machine (a slow machine takes
+// longer rather than checks less); past it, a model's run stops early,
+// failing nothing, once its share of the time is spent.
 
 #include <gtest/gtest.h>
 
@@ -24,7 +26,8 @@ namespace {
 using namespace devhost;
 
 constexpr int kMutantsPerModel = 20000;
-constexpr ULONGLONG kBudgetMs = 60000;  // for all models together
+constexpr int kMinimumMutantsPerModel = 5000;
+constexpr ULONGLONG kBudgetPerModelMs = 30000;
 
 // Bytes that mean something to the reader, besides random ones.
 const char kTelling[] = "()'\\#;,$*.=\"/ \n0Ee+-XS\xEF\xBB\xBF\xC3\x80\xFF";
@@ -108,18 +111,20 @@ bool ReadMutant(const std::string& text, const std::string& name) {
 
 TEST(StepFuzz, MutatedModelsEndInAModelOrAnError) {
   const std::string models[] = {ReadFileBytes(ExecutableFolder() + L"\\samples\\edificio.ifc"), kExporterSample};
-  const ULONGLONG start = GetTickCount64();
-  int runs = 0;
   for (std::size_t m = 0; m < std::size(models); ++m) {
     ASSERT_TRUE(ReadMutant(models[m], "model " + std::to_string(m) + " unchanged"));
+    const ULONGLONG start = GetTickCount64();
+    modelsRead = errorsRead = 0;
+    int runs = 0;
     for (int seed = 1; seed <= kMutantsPerModel; ++seed) {
-      if (GetTickCount64() - start > kBudgetMs) break;
+      if (seed > kMinimumMutantsPerModel && GetTickCount64() - start > kBudgetPerModelMs) break;
       const std::string name = "model " + std::to_string(m) + ", seed " + std::to_string(seed);
       ++runs;
       if (!ReadMutant(Mutator(static_cast<unsigned>(seed)).Mutate(models[m]), name)) return;
     }
+    std::printf("model %zu: %d mutants read in %llu ms: %d models, %d errors\n", m, runs, GetTickCount64() - start,
+                modelsRead, errorsRead);
   }
-  std::printf("%d mutants read in %llu ms: %d models, %d errors\n", runs, GetTickCount64() - start, modelsRead, errorsRead);
 }
 
 }  // namespace

@@ -48,7 +48,10 @@ class RedDeSeguridad {
 class CargaCamaraTest : public testing::Test {
  protected:
   void SetUp() override { SetModalSeam(&seam_); }
-  void TearDown() override { SetModalSeam(nullptr); }
+  void TearDown() override {
+    SetModalSeam(nullptr);
+    seam_.CompruebaCajas();
+  }
   std::wstring Libreria() const { return temp_ / L"Vistelo_64.dll"; }
   // The camera library as this program carries it.
   static std::string Recurso() {
@@ -91,6 +94,7 @@ TEST_F(CargaCamaraTest, ALibraryFileThatDiffersAndCannotBeReplacedIsNotLoaded) {
   WriteFileBytes(Libreria(), otra);
   HANDLE held = CreateFileW(Libreria().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  seam_.Espera(L"No puedo cargar la librer\u00eda");
   HMODULE libreria = nullptr;
   {
     RedDeSeguridad red;
@@ -105,6 +109,7 @@ TEST_F(CargaCamaraTest, ALibraryFileThatDiffersAndCannotBeReplacedIsNotLoaded) {
 
 TEST_F(CargaCamaraTest, APathTheCodePageCannotCarryReachesNoCamera) {
   const std::wstring ruta = temp_ / L"\u76f8\u673a.bmp";
+  seam_.Espera(L"La ruta de la imagen no se puede pasar a la c\u00e1mara: " + ruta);
   HMODULE libreria = nullptr;
   {
     RedDeSeguridad red;
@@ -142,7 +147,8 @@ TEST(RutaAnsi, OnlyAnExactNarrowPathIsGiven) {
   AnsiString narrow;
   EXPECT_TRUE(RutaAnsiExacta(L"C:\\temp\\a.bmp", narrow));
   EXPECT_EQ(narrow, "C:\\temp\\a.bmp");
-  if (GetACP() != 1252) GTEST_SKIP() << "the cases below are those of code page 1252, not " << GetACP();
+  // The cases below are those of code page 1252, which the test runner pins.
+  ASSERT_EQ(GetACP(), 1252u);
   EXPECT_TRUE(RutaAnsiExacta(L"C:\\C\u00e1mara\\a.bmp", narrow));
   EXPECT_EQ(narrow, "C:\\C\xe1mara\\a.bmp");
   // \u0141 (L with stroke) has a best-fit "L" in 1252; the others no code.

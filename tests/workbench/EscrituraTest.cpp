@@ -74,6 +74,8 @@ class EscrituraTest : public VentanaTest {
   // One press of "Modificar" that saves nothing: one message that says so
   // and holds motivo, no transaction left open, A and B as they were.
   void ModificarSinGuardar(const std::wstring& motivo) {
+    seam_.Espera(
+        testing::AllOf(testing::StartsWith(L"No se ha modificado ningún elemento."), testing::HasSubstr(motivo)));
     seam_.Textos.clear();
     Ventana().ModificarButtonClick(Ventana().ModificarButton);
     ASSERT_EQ(seam_.Textos.size(), 1u);
@@ -203,6 +205,7 @@ TEST_F(EscrituraTest, ADiskFullWhenAnEditIsPostedKeepsTheEditInItsControl) {
   Ventana().ElementoTabla.FieldByName(L"Elemento_Estructural_Imagen").SetValue(TBytes(30000, 0x5A));
   const std::string paginas = Consulta(db_, "PRAGMA page_count");
   Ventana().ConexionDB.ExecSQL(L"PRAGMA max_page_count = " + Utf8ToUnicode(paginas));
+  seam_.Espera(testing::HasSubstr(L"full"));
   seam_.Textos.clear();
   Modelo().Select({b_});
   ASSERT_EQ(seam_.Textos.size(), 1u);
@@ -224,6 +227,8 @@ TEST_F(EscrituraTest, ADiskFullWhenAnEditIsPostedKeepsTheEditInItsControl) {
 // made it; then the next selection completes the opening.
 void EscrituraTest::AperturaDeshechaYCompletada(const std::wstring& db, devhost::ObjectId elemento,
                                                 const std::wstring& mensaje) {
+  seam_.Espera(testing::AllOf(testing::StartsWith(L"No se ha podido preparar la base de datos "),
+                              testing::HasSubstr(mensaje)));
   ASSERT_EQ(seam_.Textos.size(), 1u);
   EXPECT_TRUE(EmpiezaPor(seam_.Textos[0], L"No se ha podido preparar la base de datos ")) << seam_.Textos[0];
   EXPECT_NE(seam_.Textos[0].find(mensaje), std::wstring::npos) << seam_.Textos[0];
@@ -325,6 +330,7 @@ std::pair<std::string, std::string> EscrituraTest::PostaConRechazo(const char* t
   EXPECT_EQ(Consulta(db_, "select ifnull(Texto_Fisuracion, '-') from Fisuracion where Guid = 'A'"), "-");
   otra.Exec(std::string("CREATE TRIGGER rechaza BEFORE UPDATE ON ") + tabla +
             " BEGIN SELECT RAISE(ABORT, 'fila rechazada'); END");
+  seam_.Espera(testing::HasSubstr(L"fila rechazada"));
   seam_.Textos.clear();
   accion();
   EXPECT_EQ(seam_.Textos.size(), 1u);

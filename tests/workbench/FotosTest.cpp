@@ -221,6 +221,7 @@ TEST_F(FotosTest, AStaleScratchPictureIsNeverStored) {
 
 TEST_F(FotosTest, AScratchPictureThatCannotBeDeletedStopsBeforeTheCamera) {
   Muestra(L"Bloqueado");
+  seam_.Espera(L"No puedo borrar la imagen anterior \"" + Scratch() + L"\": no se toma la foto");
   WriteFileBytes(Scratch(), fotoA_);
   HANDLE abierto = CreateFileW(Scratch().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(abierto, INVALID_HANDLE_VALUE);
@@ -260,6 +261,7 @@ TEST_F(FotosTest, AGuidThatIsNoSafeFolderNameIsRefusedBeforeTheCamera) {
   for (const std::wstring& guid : {std::wstring(L"a:b"), std::wstring(L".."), std::wstring(L"COM1"), largo}) {
     SCOPED_TRACE(Utf8(guid));
     Muestra(guid);
+    seam_.Espera(testing::StartsWith(L"El GUID \"" + std::wstring(guid) + L"\" no sirve como nombre de carpeta"));
     seam_.Textos.clear();
     camara_.Fotos = {fotoA_, fotoA_, fotoA_};
     Ventana().FotoElementoButtonClick(Ventana().FotoElementoButton);
@@ -538,9 +540,11 @@ TEST_F(FotosTest, TheWorkbenchsOwnErrorTextsAreSpanish) {
 
 class BorradoTest : public FotosTest {
  protected:
-  // One pathology row of element BorG with its exported file.
+  // One pathology row of element BorG with its exported file. Every test
+  // here deletes a row, which asks first.
   void SetUp() override {
     FotosTest::SetUp();
+    seam_.Espera(L"\u00bfSeguro que quiere borrar esta imagen?");
     Muestra(L"BorG");
     camara_.Fotos = {fotoA_};
     Inserta(Ventana().AnalisisGenericoDBNavigator);

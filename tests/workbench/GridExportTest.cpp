@@ -278,6 +278,12 @@ TEST_F(ExportRoads, ExportaExcelNombreReplacesAnExistingFileWhole) {
   const Expected small{1, 1, [](int, int) { return UnicodeString(L"nuevo"); }};
   ExportaExcelNombre(PathOf(L"ruta_reemplazo.xls"), MakeGrid(small).get());
   WriteExpectations(L"ruta_reemplazo", small);
+  // Byte for byte the file a fresh export makes: nothing of the old one is
+  // left behind the new workbook.
+  ExportaExcelNombre(PathOf(L"ruta_reemplazo_fresco.xls"), MakeGrid(small).get());
+  const auto replaced = FileBytes(PathOf(L"ruta_reemplazo.xls"));
+  const auto fresh = FileBytes(PathOf(L"ruta_reemplazo_fresco.xls"));
+  EXPECT_TRUE(replaced == fresh) << replaced.size() << " bytes; a fresh export has " << fresh.size();
 }
 
 TEST(ExportLimits, AGridBeyondTheFormatRaisesAndWritesNoFile) {
@@ -374,6 +380,27 @@ TEST(GridExport, EveryGridReadsBackCellForCell) {
        {20, 300,
         [](int c, int r) { return (r + c) % 7 == 0 ? IntToStr(r * 20 + c) : L"F" + IntToStr(r) + L" C" + IntToStr(c) + L" ñ"; },
         [](int c, int r) { return (r + c) % 7 == 0; }, true}},
+      // The SST record's 8,224 bytes end inside the emoji's surrogate pair:
+      // 8 bytes of counts, 3 of the string's header, 4,105 x 2 of "Ж" and
+      // the pair's first half.
+      {L"rejilla_par_sustituto_partido",
+       {2, 1, [](int c, int) { return c == 0 ? UnicodeString(4105, L'Ж') + L"📷fin" : UnicodeString(L"después"); }}},
+      // The ninth shared string, the first of the second bucket of eight,
+      // starts a CONTINUE record: the SST's 8,224 bytes hold 8 of counts and
+      // eight strings of 3 + 8,190 bytes, and 2 are left, too few for a header.
+      {L"rejilla_cubo_en_continue",
+       {9, 1, [](int c, int) {
+          if (c < 7) return UnicodeString(1000, static_cast<wchar_t>(L'a' + c));
+          return c == 7 ? UnicodeString(1190, L'h') : UnicodeString(L"fin");
+        }}},
+      {L"rejilla_256_columnas",
+       {256, 3,
+        [](int c, int r) {
+          if (r == 0) return L"C" + IntToStr(c);
+          if (r == 1) return IntToStr(c * 3);
+          return c == 255 ? UnicodeString(L"última") : UnicodeString();
+        },
+        [](int, int r) { return r == 1; }, true}},
       {L"rejilla_limite_filas",
        {2, kXlsMaxRows, [](int c, int r) { return c == 0 ? IntToStr(r) : L"fila " + IntToStr(r); },
         [](int c, int) { return c == 0; }}},

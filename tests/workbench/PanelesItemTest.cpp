@@ -283,6 +283,7 @@ TEST_F(PanelesTest, CasesOutsideTheTableCollapseEverythingWithOneMessage) {
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.material);
     Define(c.material, c.familia);
+    seam_.Espera(c.mensaje);
     seam_.Textos.clear();
     Ventana().AjustaVisibilidadPaneles();
     EXPECT_EQ(seam_.Textos, std::vector<std::wstring>{c.mensaje});
@@ -372,6 +373,7 @@ TEST_F(PanelesTest, DeletingADetailRowAsksFirst) {
     ASSERT_EQ(caso.datos->RecordCount(), 1);
 
     const std::string cuenta = std::string("select count(*) from ") + caso.tabla;
+    seam_.Espera(caso.pregunta);
     seam_.Textos.clear();
     seam_.Respuestas = {mrNo};
     Pulsa(caso.navegador, nbDelete);

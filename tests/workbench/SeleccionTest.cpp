@@ -289,6 +289,7 @@ TEST_F(VentanaTest, ADamagedFileIsReportedOnceAndKeptAsItWas) {
   const std::wstring db = ChangeFileExt(ifc, L".db");
   const std::string basura(3000, 'x');
   WriteFileBytes(db, basura);
+  seam_.Espera(testing::HasSubstr(L"file is not a database"));
   PulsaBoton();
   Modelo().Select({Elemento(L"A")});
   ASSERT_EQ(seam_.Textos.size(), 1u);

@@ -1,5 +1,7 @@
 #include "VentanaFixture.h"
 
+#include <algorithm>
+
 #include "rtl/Exceptions.h"
 
 namespace {
@@ -17,6 +19,15 @@ void VentanaTest::TearDown() {
   on_plugin_unload();
   SetModalSeam(nullptr);
   Modelo().Reset();
+  seam_.CompruebaCajas();
+}
+
+void SeamRecorder::CompruebaCajas() const {
+  for (const std::wstring& texto : mostradas_) {
+    const bool esperada = std::any_of(esperadas_.begin(), esperadas_.end(),
+                                      [&](const auto& espera) { return espera.Matches(texto); });
+    if (!esperada) ADD_FAILURE() << "a message box the test did not expect: " << UnicodeToUtf8(texto);
+  }
 }
 
 devhost::ObjectId VentanaTest::Elemento(const std::wstring& guid, const std::wstring& name, const std::wstring& tag) {

@@ -3,6 +3,7 @@
 // the host API through the host model), the plug-in's code is linked in,
 // and every message box goes to a scripted modal seam.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -18,10 +19,22 @@
 #include "workbench/VelkaroPrincipal.h"
 
 // Records every box and answers from a script (mrOk when it runs out).
+//
+// A box the test did not expect fails the test at its end (VentanaTest's
+// TearDown; a fixture of its own calls CompruebaCajas in its TearDown). A
+// test that expects boxes says which, before or after they come; each
+// declaration lets any number of boxes through:
+//
+//   seam_.Espera(L"\u00bfSeguro que quiere borrar esta imagen?");  // the exact text
+//   seam_.Espera(testing::HasSubstr(L"database is locked"));      // a gMock matcher of the text
+//
+// Textos lists the boxes since the test began or since the test last
+// cleared it, for the test's own checks; the end check sees every box.
 class SeamRecorder : public TModalSeam {
  public:
   int ShowMessageBox(const TMessageRequest& request) override {
     Textos.push_back(request.Text);
+    mostradas_.push_back(request.Text);
     if (Respuestas.empty()) return mrOk;
     const int answer = Respuestas.front();
     Respuestas.pop_front();
@@ -33,9 +46,18 @@ class SeamRecorder : public TModalSeam {
     Ficheros.pop_front();
     return true;
   }
+  void Espera(const std::wstring& texto) { esperadas_.push_back(testing::Eq(texto)); }
+  void Espera(testing::Matcher<const std::wstring&> texto) { esperadas_.push_back(std::move(texto)); }
+  // Fails the running test once for every box shown that no Espera matches.
+  void CompruebaCajas() const;
+
   std::vector<std::wstring> Textos;
   std::deque<int> Respuestas;
   std::deque<std::wstring> Ficheros;
+
+ private:
+  std::vector<std::wstring> mostradas_;
+  std::vector<testing::Matcher<const std::wstring&>> esperadas_;
 };
 
 class VentanaTest : public ::testing::Test {

@@ -172,6 +172,7 @@ TEST_F(VentanaTest, TheTabGuardExplainsWhatIsMissing) {
   for (const Paso& paso : pasos) {
     SCOPED_TRACE(paso.nombre);
     paso.prepara();
+    for (const std::wstring& mensaje : paso.mensajes) seam_.Espera(mensaje);
     seam_.Textos.clear();
     EXPECT_FALSE(Ventana().PrincipalPageControl->SelectTabByUser(2));
     EXPECT_EQ(seam_.Textos, paso.mensajes);

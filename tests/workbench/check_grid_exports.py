@@ -4,9 +4,12 @@ that share nothing with the writer.
 
 Beside each file NAME.xls lies NAME.json: the grid's size, every cell's
 text, the cells that must come back as numbers and whether LibreOffice reads
-the file too. xlrd opens every workbook and every cell is compared (a number
-cell as the plain decimal text of its value); LibreOffice converts the files
-marked so to CSV, all in one start, and the CSV is compared the same way.
+the file too. xlrd opens every workbook with its notes on (a note on the
+sheet's DIMENSIONS is a problem) and every cell is compared (a number cell as
+the plain decimal text of its value); the EXTSST record's offsets are checked
+against the shared strings found by walking the SST and CONTINUE records;
+LibreOffice converts the files marked so to CSV, all in one start, and the
+CSV is compared the same way.
 Each NAME.cfb (with {"stream_size": n} in NAME.json) is a compound file whose
 stream "Workbook" must hold n bytes, byte i being i % 251; xlrd's compound
 file reader opens it.
@@ -21,6 +24,7 @@ import json
 import os
 import re
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -48,12 +52,109 @@ class Problems:
         self.lines.append(f'{where}: {text}')
 
 
+def records(stream):
+    """(stream offset, type, body) of every record of a BIFF8 stream."""
+    at = 0
+    while at + 4 <= len(stream):
+        kind, size = struct.unpack_from('<HH', stream, at)
+        yield at, kind, stream[at + 4:at + 4 + size]
+        at += 4 + size
+
+
+def string_starts(pieces, count):
+    """Where each of count shared strings starts, as (stream offset, offset
+    from its record's header): pieces are the SST record and the CONTINUE
+    records after it, as (stream offset, body). A string's characters go on
+    in the next CONTINUE after its one-byte width flag; its rich-text runs
+    and extended data go on without one."""
+    starts = []
+    index, pos = 0, 8  # after the SST's two counts
+    for _ in range(count):
+        if pos == len(pieces[index][1]):
+            index, pos = index + 1, 0
+        offset, body = pieces[index]
+        starts.append((offset + 4 + pos, 4 + pos))
+        chars, flags = struct.unpack_from('<HB', body, pos)
+        pos += 3
+        runs = extra = 0
+        if flags & 0x08:
+            runs = struct.unpack_from('<H', body, pos)[0]
+            pos += 2
+        if flags & 0x04:
+            extra = struct.unpack_from('<I', body, pos)[0]
+            pos += 4
+        width = 2 if flags & 0x01 else 1
+        while True:
+            here = min(chars, (len(body) - pos) // width)
+            pos += here * width
+            chars -= here
+            if not chars:
+                break
+            index += 1
+            body = pieces[index][1]
+            width, pos = (2 if body[0] & 0x01 else 1), 1
+        rest = 4 * runs + extra
+        while rest:
+            if pos == len(body):
+                index, pos = index + 1, 0
+                body = pieces[index][1]
+            here = min(rest, len(body) - pos)
+            pos += here
+            rest -= here
+    return starts
+
+
+def check_extsst(name, stream, problems):
+    """EXTSST must point at the first string of every bucket of dsst strings."""
+    found = list(records(stream))
+    kinds = [kind for _, kind, _ in found]
+    if 0x00FC not in kinds:
+        problems.add(name, 'no SST record')
+        return
+    at = kinds.index(0x00FC)
+    pieces = [(found[at][0], found[at][2])]
+    at += 1
+    while at < len(found) and found[at][1] == 0x003C:
+        pieces.append((found[at][0], found[at][2]))
+        at += 1
+    if at == len(found) or found[at][1] != 0x00FF:
+        problems.add(name, 'no EXTSST record right after the SST and its CONTINUE records')
+        return
+    extsst = found[at][2]
+    count = struct.unpack_from('<I', pieces[0][1], 4)[0]
+    try:
+        starts = string_starts(pieces, count)
+    except (IndexError, struct.error):
+        problems.add(name, f'the SST and its CONTINUE records end before its {count} strings')
+        return
+    bucket = struct.unpack_from('<H', extsst, 0)[0]
+    if bucket < 8:
+        problems.add(name, f'EXTSST buckets of {bucket} strings, fewer than 8')
+        return
+    want = starts[::bucket]
+    got = [struct.unpack_from('<IH', extsst, 2 + 8 * i) for i in range((len(extsst) - 2) // 8)]
+    if got != want:
+        wrong = next((i for i, pair in enumerate(zip(got, want)) if pair[0] != pair[1]), min(len(got), len(want)))
+        problems.add(name, f'EXTSST has {len(got)} buckets, the strings make {len(want)}; first difference at '
+                           f'bucket {wrong}: {got[wrong:wrong + 1]}, expected {want[wrong:wrong + 1]}')
+
+
 def check_xls(path, expected, problems):
     name = os.path.basename(path)
+    with open(path, 'rb') as f:
+        data = f.read()
     log = io.StringIO()
-    book = xlrd.open_workbook(path, logfile=log)
-    if 'WARNING' in log.getvalue() or 'inconsistency' in log.getvalue():
-        problems.add(name, 'xlrd warns: ' + log.getvalue().strip())
+    try:
+        book = xlrd.open_workbook(file_contents=data, logfile=log, verbosity=1)
+        stream = compdoc.CompDoc(data, logfile=log).get_named_stream('Workbook')
+    except Exception as error:  # the reader's own errors name what is wrong
+        problems.add(name, f'xlrd cannot read the file: {type(error).__name__}: {error}')
+        return
+    notes = [line for line in log.getvalue().splitlines()
+             if 'WARNING' in line or 'inconsistency' in line or 'DIMENSIONS' in line]
+    if notes:
+        problems.add(name, 'xlrd notes: ' + ' / '.join(notes))
+    check_extsst(name, stream, problems)
     if book.nsheets != 1:
         problems.add(name, f'{book.nsheets} sheets')
         return
