@@ -403,6 +403,7 @@ TEST_F(FotosTest, AFailedSelectionLeavesThePreviousElementOnShowUnderItsOwnGuid)
   sqlite3* escritor = nullptr;
   ASSERT_EQ(sqlite3_open(Utf8(datos_).c_str(), &escritor), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(escritor, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  seam_.Espera(testing::HasSubstr(L"database is locked"));
   seam_.Textos.clear();
   Modelo().Select({b});
   sqlite3_exec(escritor, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -445,6 +446,8 @@ TEST_F(FotosTest, ASelectionThatLeavesNoUsableElementShowsNone) {
     Inserta(Ventana().EnsayosGeometricosDBNavigator);
     return seam_.Textos;
   };
+  // Before any selection the buttons refuse the empty GUID.
+  seam_.Espera(testing::StartsWith(L"El GUID \"\" no sirve como nombre de carpeta"));
   const std::vector<std::wstring> antes = pulsaTodo();
   ASSERT_TRUE(camara_.Llamadas.empty());
 
@@ -460,6 +463,7 @@ TEST_F(FotosTest, ASelectionThatLeavesNoUsableElementShowsNone) {
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.caso);
+    seam_.Espera(testing::HasSubstr(caso.mensaje));
     Muestra(L"ElemA");
     caso.estropea();
     seam_.Textos.clear();
@@ -479,6 +483,7 @@ TEST_F(FotosTest, ASelectionThatLeavesNoUsableElementShowsNone) {
 // taken last. Deleting the row whose picture the file no longer holds keeps
 // the file; deleting the row whose picture it holds removes it.
 TEST_F(FotosTest, ARowTakesItsFileAlongOnlyWhenTheFileHoldsItsPicture) {
+  seam_.Espera(kPreguntaBorrado);
   Muestra(L"Compartido");
   seam_.Textos.clear();
   camara_.Fotos = {fotoA_};
@@ -525,6 +530,8 @@ TEST_F(FotosTest, TheWorkbenchsOwnErrorTextsAreSpanish) {
   EXPECT_TRUE(seam_.Textos.empty());
 
   Ejecuta("create trigger oculta after insert on Elemento begin delete from Elemento where rowid = new.rowid; end");
+  seam_.Espera(L"El elemento Oculto se ha insertado pero no se encuentra.");
+  seam_.Espera(testing::StartsWith(L"No se puede crear la base de datos \""));
   seam_.Textos.clear();
   Modelo().Select({Elemento(L"Oculto")});
   ASSERT_EQ(seam_.Textos.size(), 1u);
