@@ -271,6 +271,48 @@ TEST_F(ModalQuestion, ASelectionDuringTheDeleteConfirmationWaitsAndTheAnswerActs
   EXPECT_EQ(boxes_, std::vector<std::wstring>{kBorrar});
 }
 
+// The same, but A's row cannot be deleted: the handler's error is shown in
+// a second box, whose loop runs what the host's loop would. The selection
+// still waits, for that box too.
+TEST_F(ModalQuestion, TheHeldSelectionWaitsForEveryBoxOfTheHandler) {
+  const auto a = Elemento(L"ModalQ-EA");
+  const auto b = Elemento(L"ModalQ-EB");
+  PulsaBoton();
+  TheHostModel().Select({a});
+  Patologia(L"ModalQ-EA", "BM picture of A");
+  Ejecuta("create trigger guarda before delete on Imagen begin select raise(abort, 'guardada'); end");
+  Muestra(a, L"ModalQ-EA", 1, 1, L"AN\u00c1LISIS GEN\u00c9RICO");
+
+  std::vector<WhileOpen> seen;
+  whileBoxOpen = [&](const std::wstring& text) {
+    boxes_.push_back(text);
+    if (boxes_.size() == 1) {
+      TheHostModel().ClearCalls();
+      TheHostModel().Select({b});
+      seen.push_back(Look());
+      return IDYES;
+    }
+    Pump();
+    seen.push_back(Look());
+    return IDOK;
+  };
+  HWND borrar = Boton(L"Delete");
+  ASSERT_TRUE(borrar);
+  SendMessageW(borrar, BM_CLICK, 0, 0);
+
+  ASSERT_EQ(boxes_.size(), 2u);
+  EXPECT_EQ(boxes_[0], kBorrar);
+  EXPECT_NE(boxes_[1].find(L"guardada"), std::wstring::npos) << Utf8(boxes_[1]);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_FALSE(seen[0].Asked);
+  EXPECT_FALSE(seen[1].Asked) << "the selection ran inside the error's box";
+  EXPECT_FALSE(seen[1].HostEnabled);
+  EXPECT_EQ(Filas("Imagen", L"ModalQ-EA"), "1");
+  Pump();
+  EXPECT_TRUE(AskedForTheSelection(TheHostModel().Calls()));
+  EXPECT_EQ(Filas("Elemento", L"ModalQ-EB"), "1");
+}
+
 // "PDF" for A; the host selects B while the open-file dialog is open: the
 // path goes into A's row, and B comes on show afterwards.
 TEST_F(ModalQuestion, ASelectionDuringThePdfDialogWaitsAndThePathGoesToTheElementItWasChosenFor) {
@@ -364,34 +406,46 @@ TEST_F(ModalQuestion, ADatabaseSwitchDuringAVisibilityMessageHappensAfterThePass
   EXPECT_EQ(boxes_, std::vector<std::wstring>{kCasoI});
 }
 
-// A box that the host's own call brought up (the version handshake), with
-// the host clicking the button and selecting two elements one after the
-// other while it is open: nothing runs inside it; afterwards the click
-// opens the window and only the last selection is shown.
-TEST_F(ModalQuestion, HeldCallsKeepTheClickAndTheLastSelectionInTheirOrder) {
+// A box that the host's own call brought up (the version handshake); while
+// it is open the host selects B, clicks the button (the user had closed the
+// window) and selects C. Nothing runs inside the box; afterwards the click
+// shows the window again and the selection is read once: C is on show.
+TEST_F(ModalQuestion, HeldCallsKeepTheClickAndReadTheSelectionOnceAfterTheBox) {
   const auto b = Elemento(L"ModalQ-HB");
   const auto c = Elemento(L"ModalQ-HC");
-  bool windowInside = true;
+  PulsaBoton();
+  SendMessageW(Ventana(), WM_CLOSE, 0, 0);
+  ASSERT_FALSE(IsWindowVisible(Ventana()));
+  WhileOpen seen;
+  bool shownInside = true;
   whileBoxOpen = [&](const std::wstring& text) {
     boxes_.push_back(text);
-    PulsaBoton();
+    TheHostModel().ClearCalls();
     TheHostModel().Select({b});
+    PulsaBoton();
     TheHostModel().Select({c});
-    windowInside = Ventana() != nullptr;
+    seen = Look();
+    shownInside = IsWindowVisible(Ventana()) != FALSE;
     return IDOK;
   };
   const ApiVersion old{4, 99};
   ApiVersion answer{};
   plugin_.get_api_verion(&old, &answer);
   EXPECT_EQ(boxes_, std::vector<std::wstring>{L"No se carga"});
-  EXPECT_FALSE(windowInside);
-  EXPECT_FALSE(Ventana());
+  EXPECT_FALSE(seen.HostEnabled);
+  EXPECT_FALSE(seen.Asked);
+  EXPECT_FALSE(shownInside);
 
+  TheHostModel().ClearCalls();
   Pump();
-  ASSERT_TRUE(Ventana());
   EXPECT_TRUE(IsWindowVisible(Ventana()));
+  int counts = 0;  // the calls that ask how many objects are selected
+  for (const devhost::HostCall& call : TheHostModel().Calls())
+    if (call.Function == "get_selected" && call.Args.at(0) == L"null") ++counts;
+  EXPECT_EQ(counts, 1);
   EXPECT_EQ(Filas("Elemento", L"ModalQ-HC"), "1");
   EXPECT_EQ(Filas("Elemento", L"ModalQ-HB"), "0");
+  EXPECT_EQ(boxes_, std::vector<std::wstring>{L"No se carga"});
 }
 
 }  // namespace
