@@ -66,12 +66,9 @@ class TModalSeam {
   bool RunSaveFile(TSaveFileRequest& request);
 
  protected:
+  // What a seam implements: show the box or dialog, answer as above.
   virtual int ShowMessageBox(const TMessageRequest& request);
-  // Shows an open-file dialog; true (and request.FileName set) when the
-  // user chose a file, false when cancelled.
   virtual bool OpenFile(TOpenFileRequest& request);
-  // Shows a save-file dialog; true (and request.FileName set) when the
-  // user chose a file, false when cancelled.
   virtual bool SaveFile(TSaveFileRequest& request);
 };
 
