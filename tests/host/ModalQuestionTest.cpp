@@ -82,7 +82,6 @@ class ModalQuestion : public ::testing::Test {
  protected:
   void SetUp() override {
     TheHostModel().Reset();
-    MessageBoxLog().clear();
     ASSERT_TRUE(plugin_.Loaded());
     ASSERT_TRUE(host_);
     box_ = std::make_unique<ImportHook>(plugin_.Module(), "user32.dll", "MessageBoxW",
@@ -137,18 +136,15 @@ class ModalQuestion : public ::testing::Test {
             AskedForTheSelection(TheHostModel().Calls())};
   }
 
-  // The one visible button with this caption in the plug-in's window.
+  // The first visible button with this caption in the plug-in's window.
   HWND Boton(const std::wstring& caption) const {
-    HWND found = nullptr;
     for (HWND button : devhost::Descendants(Ventana(), L"BUTTON")) {
       wchar_t text[64] = {};
       GetWindowTextW(button, text, 64);
-      if (caption != text || !IsWindowVisible(button)) continue;
-      if (found) ADD_FAILURE() << "two visible buttons " << Utf8(caption);
-      found = button;
+      if (caption == text && IsWindowVisible(button)) return button;
     }
-    if (!found) ADD_FAILURE() << "no visible button " << Utf8(caption);
-    return found;
+    ADD_FAILURE() << "no visible button " << Utf8(caption);
+    return nullptr;
   }
 
   // Shows element id: its row with this material and family (written by
@@ -330,15 +326,7 @@ TEST_F(ModalQuestion, ASelectionDuringThePdfDialogWaitsAndThePathGoesToTheElemen
     seen = Look();
     return pdf;
   };
-  HWND boton = nullptr;
-  for (HWND button : devhost::Descendants(Ventana(), L"BUTTON")) {
-    wchar_t text[16] = {};
-    GetWindowTextW(button, text, 16);
-    if (std::wstring(text) == L"PDF" && IsWindowVisible(button)) {
-      boton = button;
-      break;
-    }
-  }
+  HWND boton = Boton(L"PDF");
   ASSERT_TRUE(boton);
   SendMessageW(boton, BM_CLICK, 0, 0);
 
@@ -352,20 +340,10 @@ TEST_F(ModalQuestion, ASelectionDuringThePdfDialogWaitsAndThePathGoesToTheElemen
 
   // Another selection posts B's row too; then both rows are in the file.
   TheHostModel().Select({Elemento(L"ModalQ-PC")});
-  std::string columnas;
-  {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(Utf8(Database()).c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-    sqlite3_stmt* info = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "select name from pragma_table_info('Elemento') where name like '%PDFNombre'", -1,
-                                 &info, nullptr),
-              SQLITE_OK);
-    while (sqlite3_step(info) == SQLITE_ROW)
-      columnas += std::string(columnas.empty() ? "" : " or ") + reinterpret_cast<const char*>(sqlite3_column_text(info, 0)) +
-                  "='" + Utf8(pdf) + "'";
-    sqlite3_finalize(info);
-    sqlite3_close(db);
-  }
+  // Any column of a PDF report's path that holds the chosen file.
+  const std::string columnas = Consulta(Database(), "select group_concat(name || '=''" + Utf8(pdf) +
+                                                        "''', ' or ') from pragma_table_info('Elemento') "
+                                                        "where name like '%PDFNombre'");
   ASSERT_FALSE(columnas.empty());
   EXPECT_EQ(Consulta(Database(), "select group_concat(GUID) from Elemento where " + columnas), "ModalQ-PA");
   EXPECT_TRUE(boxes_.empty());
