@@ -1,27 +1,34 @@
 // The callbacks the host calls: ribbon button, selection change, draw. Each
 // is a boundary: nothing it raises reaches the host; the application object
-// reports it in a message box.
+// reports it in a message box. A click or a selection change that comes
+// while a question of the plug-in is open waits until it has closed (see
+// HeldCallbacks.h).
 
+#include "host/HeldCallbacks.h"
 #include "host/PluginGlobals.h"
 #include "ui/Application.h"
 #include "ui/PageControl.h"
 #include "workbench/Seleccion.h"
 #include "workbench/VelkaroPrincipal.h"
 
-void button_aplicacion_click() {
-  GuardBoundary([] {
-    if (!VelkaroPrincipalFormulario) {
-      VelkaroPrincipalFormulario.reset(CreateForm<TVelkaroPrincipalFormulario>(pid, nullptr));
-      VelkaroPrincipalFormulario->SetParentWindow(viewer_hwnd);
-    }
-    VelkaroPrincipalFormulario->PrincipalPageControl->SetActivePageIndex(0);
-    VelkaroPrincipalFormulario->Show();
-  });
+namespace {
+
+void AbreVentana() {
+  if (!VelkaroPrincipalFormulario) {
+    VelkaroPrincipalFormulario.reset(CreateForm<TVelkaroPrincipalFormulario>(pid, nullptr));
+    VelkaroPrincipalFormulario->SetParentWindow(viewer_hwnd);
+  }
+  VelkaroPrincipalFormulario->PrincipalPageControl->SetActivePageIndex(0);
+  VelkaroPrincipalFormulario->Show();
 }
 
-void selection_change2() {
-  GuardBoundary([] { ProcesaCambioSeleccion(pid, VelkaroPrincipalFormulario.get()); });
-}
+void CambiaSeleccion() { ProcesaCambioSeleccion(pid, VelkaroPrincipalFormulario.get()); }
+
+}  // namespace
+
+void button_aplicacion_click() { RunOrHold(AbreVentana, false); }
+
+void selection_change2() { RunOrHold(CambiaSeleccion, true); }
 
 void draw() {
   GuardBoundary([] { draw_label(pid, &label); });

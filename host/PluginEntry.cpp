@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "host/HeldCallbacks.h"
 #include "host/PluginExports.h"
 #include "host/PluginGlobals.h"
 #include "host/PluginPaths.h"
@@ -85,12 +86,14 @@ extern "C" void on_plugin_load(viewer::PluginHandle plugin, void*, HWND viewer) 
   });
 }
 
-// Destroys the main window, if any, and forgets it, so that a late callback
-// finds no window instead of a destroyed one. Then the window classes go
+// Forgets the callbacks still held, destroys the main window, if any, and
+// forgets it, so that a late callback finds no window instead of a
+// destroyed one. Then the window classes go
 // (the system would keep them, bound to this module, after it is freed)
 // and the library's hold on itself is let go.
 extern "C" void on_plugin_unload() {
   GuardBoundary([] {
+    DropHeldCallbacks();
     VelkaroPrincipalFormulario.reset();
     UnregisterControlClasses();
     UnregisterMessageWindowClass();

@@ -2,6 +2,7 @@
 
 #include "rtl/Files.h"
 #include "ui/Dialogs.h"
+#include "ui/ModalScope.h"
 #include "workbench/CargaCamara.h"
 #include "workbench/FicherosFoto.h"
 
@@ -28,6 +29,11 @@ UnicodeString TomaFotoNueva(HMODULE& libreria) {
     ShowMessage(L"No puedo borrar la imagen anterior \"" + scratch + L"\": no se toma la foto");
     return {};
   }
-  Camara().Muestra(scratch, libreria);
+  {
+    // The camera window runs its own modal loop in the camera library;
+    // for the plug-in it is one of its modal loops all the same.
+    TModalScope modal;
+    Camara().Muestra(scratch, libreria);
+  }
   return FileExists(scratch) ? scratch : UnicodeString();
 }

@@ -25,5 +25,7 @@ TCamara& Camara();
 // Deletes the scratch picture, shows the camera for it and answers its path
 // when the camera wrote a picture there; empty otherwise. A scratch picture
 // that cannot be deleted is told in a message and the camera is not shown,
-// so that an earlier picture is never taken for a new one.
+// so that an earlier picture is never taken for a new one. The camera is a
+// modal loop of the plug-in (ui/ModalScope.h): while it is open the
+// thread's other windows take no input and host callbacks wait.
 UnicodeString TomaFotoNueva(HMODULE& libreria);

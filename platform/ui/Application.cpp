@@ -33,7 +33,7 @@ void TApplication::HandleException(TObject*) noexcept {
     ShowException(error);
   } catch (...) {
     try {
-      ModalSeam().ShowMessageBox({Title(), L"Unknown error", mtError, mbOK});
+      ModalSeam().RunMessageBox({Title(), L"Unknown error", mtError, mbOK});
     } catch (...) {
     }
   }
@@ -43,7 +43,7 @@ void TApplication::ShowException(const std::exception& error) noexcept {
   try {
     UnicodeString text = ExceptionMessage(error);
     if (!text.empty() && text.back() != L'.') text += L'.';
-    ModalSeam().ShowMessageBox({Title(), text, mtError, mbOK});
+    ModalSeam().RunMessageBox({Title(), text, mtError, mbOK});
   } catch (...) {
   }
 }

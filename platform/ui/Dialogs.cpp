@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ui/Application.h"
+#include "ui/ModalScope.h"
 
 namespace {
 
@@ -78,6 +79,21 @@ bool TModalSeam::SaveFile(TSaveFileRequest& request) {
   return ShowFileDialog(request, request.OverwritePrompt ? OFN_OVERWRITEPROMPT : 0, GetSaveFileNameW);
 }
 
+int TModalSeam::RunMessageBox(const TMessageRequest& request) {
+  TModalScope modal;
+  return ShowMessageBox(request);
+}
+
+bool TModalSeam::RunOpenFile(TOpenFileRequest& request) {
+  TModalScope modal;
+  return OpenFile(request);
+}
+
+bool TModalSeam::RunSaveFile(TSaveFileRequest& request) {
+  TModalScope modal;
+  return SaveFile(request);
+}
+
 TModalSeam* SetModalSeam(TModalSeam* seam) {
   TModalSeam* previous = currentSeam;
   currentSeam = seam ? seam : &defaultSeam;
@@ -87,11 +103,11 @@ TModalSeam* SetModalSeam(TModalSeam* seam) {
 TModalSeam& ModalSeam() { return *currentSeam; }
 
 void ShowMessage(const UnicodeString& text) {
-  ModalSeam().ShowMessageBox({Application->Title(), text, mtCustom, mbOK});
+  ModalSeam().RunMessageBox({Application->Title(), text, mtCustom, mbOK});
 }
 
 int MessageDlg(const UnicodeString& text, TMsgDlgType type, TMsgDlgButtons buttons) {
   static const wchar_t* const captions[] = {L"Warning", L"Error", L"Information", L"Confirm", L""};
   const UnicodeString caption = type == mtCustom ? Application->Title() : captions[type];
-  return ModalSeam().ShowMessageBox({caption, text, type, buttons});
+  return ModalSeam().RunMessageBox({caption, text, type, buttons});
 }

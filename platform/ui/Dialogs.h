@@ -51,16 +51,24 @@ struct TSaveFileRequest : TOpenFileRequest {
 };
 
 // The one place where modal boxes are shown. The default shows Win32
-// boxes owned by the active window; tests install their own.
+// boxes owned by the active window; tests install their own. Callers use
+// the Run... functions: each runs the box inside a modal scope (see
+// ui/ModalScope.h), so that while it is open, scripted or real, the
+// thread's other windows take no input.
 class TModalSeam {
  public:
   virtual ~TModalSeam() = default;
+  // Returns the TModalResult pressed.
+  int RunMessageBox(const TMessageRequest& request);
+  // True (and request.FileName set) when the user chose a file, false when
+  // cancelled.
+  bool RunOpenFile(TOpenFileRequest& request);
+  bool RunSaveFile(TSaveFileRequest& request);
+
+ protected:
+  // What a seam implements: show the box or dialog, answer as above.
   virtual int ShowMessageBox(const TMessageRequest& request);
-  // Shows an open-file dialog; true (and request.FileName set) when the
-  // user chose a file, false when cancelled.
   virtual bool OpenFile(TOpenFileRequest& request);
-  // Shows a save-file dialog; true (and request.FileName set) when the
-  // user chose a file, false when cancelled.
   virtual bool SaveFile(TSaveFileRequest& request);
 };
 

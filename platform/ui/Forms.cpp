@@ -1,27 +1,11 @@
 #include "ui/Forms.h"
 
-#include <vector>
-
 #include "ui/Application.h"
+#include "ui/ModalScope.h"
 
 namespace {
 
 const UINT kReleaseMessage = WM_APP + 0x3F1;
-
-// Windows of this thread that a modal form disables while it runs.
-struct DisabledWindows {
-  HWND except;
-  std::vector<HWND> windows;
-};
-
-BOOL CALLBACK DisableOne(HWND hwnd, LPARAM data) {
-  auto* state = reinterpret_cast<DisabledWindows*>(data);
-  if (hwnd != state->except && IsWindowVisible(hwnd) && IsWindowEnabled(hwnd)) {
-    state->windows.push_back(hwnd);
-    EnableWindow(hwnd, FALSE);
-  }
-  return TRUE;
-}
 
 }  // namespace
 
@@ -154,9 +138,8 @@ int TForm::ShowModal() {
   if (!handle_ && !parentWindow_) modalOwner_ = GetActiveWindow();
   HandleNeeded();
 
-  DisabledWindows disabled{handle_, {}};
-  EnumThreadWindows(GetCurrentThreadId(), DisableOne, reinterpret_cast<LPARAM>(&disabled));
-  HWND previousActive = modalOwner_;
+  // The form is not shown yet, so the scope leaves it enabled.
+  TModalScope others;
   modal_ = true;
   modalResult_ = mrNone;
   bool quit = false;
@@ -175,12 +158,12 @@ int TForm::ShowModal() {
     }
   } catch (...) {
     modal_ = false;
-    for (HWND hwnd : disabled.windows) EnableWindow(hwnd, TRUE);
     throw;
   }
   modal_ = false;
-  for (HWND hwnd : disabled.windows) EnableWindow(hwnd, TRUE);
-  if (previousActive && IsWindow(previousActive)) SetActiveWindow(previousActive);
+  // The others take the activation back before this form hides, so that it
+  // does not pass to another program's window.
+  others.End();
   SetVisible(false);
   return modalResult_;
 }

@@ -42,6 +42,7 @@ class TForm : public TWinControl {
   void SetVisible(bool visible) override;
   // Shows the form modally: runs a message loop until ModalResult is set
   // (and the close is allowed), then hides the form and returns ModalResult.
+  // Meanwhile the thread's other windows take no input (ui/ModalScope.h).
   int ShowModal();
   int ModalResult() const { return modalResult_; }
   // Setting it on a modal form wakes its loop, which then ends the run.

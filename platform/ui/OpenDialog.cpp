@@ -18,7 +18,7 @@ void TOpenDialog::TakeAnswer(const TOpenFileRequest& request) {
 bool TOpenDialog::Execute() {
   TOpenFileRequest request;
   FillRequest(request);
-  if (!ModalSeam().OpenFile(request)) return false;
+  if (!ModalSeam().RunOpenFile(request)) return false;
   TakeAnswer(request);
   return true;
 }

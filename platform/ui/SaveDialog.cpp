@@ -4,7 +4,7 @@ bool TSaveDialog::Execute() {
   TSaveFileRequest request;
   FillRequest(request);
   request.OverwritePrompt = (Options & ofOverwritePrompt) != 0;
-  if (!ModalSeam().SaveFile(request)) return false;
+  if (!ModalSeam().RunSaveFile(request)) return false;
   TakeAnswer(request);
   return true;
 }

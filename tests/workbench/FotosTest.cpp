@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "rtl/Exceptions.h"
+#include "ui/Application.h"
 #include "ui/Button.h"
 #include "ui/DBCtrlGrid.h"
 #include "ui/DBNavigator.h"
@@ -59,6 +60,7 @@ class CamaraGuionada : public TCamara {
   void Muestra(const UnicodeString& fichero, HMODULE&) override {
     Llamadas.push_back(fichero);
     ExistiaAntes.push_back(FileExistsW(fichero));
+    if (AlAbrir) AlAbrir();
     if (Fotos.empty()) return;
     if (!Fotos.front().empty()) WriteFileBytes(fichero, Fotos.front());
     Fotos.pop_front();
@@ -66,6 +68,7 @@ class CamaraGuionada : public TCamara {
   std::vector<std::wstring> Llamadas;
   std::vector<bool> ExistiaAntes;  // the file was there when the camera opened
   std::deque<std::string> Fotos;   // "" = the user saved nothing
+  std::function<void()> AlAbrir;   // what happens while the window is open
 };
 
 std::string Utf8(const std::wstring& text) { return UnicodeToUtf8(text); }
@@ -166,6 +169,32 @@ TEST_F(FotosTest, TheElementPhotographGoesIntoItsControlItsFileAndItsNameColumn)
             Utf8(fichero));
   EXPECT_EQ(Sql("select length(Elemento_Estructural_Imagen) > 0 from Elemento where GUID='0Kx3$Ab_cdEFgh12345678'"),
             "1");
+  EXPECT_TRUE(seam_.Textos.empty());
+}
+
+// The host selects another element while the camera window is open: the
+// picture is stored for the element it was taken for, and the other
+// element comes on show once the photograph is done.
+TEST_F(FotosTest, ASelectionWhileTheCameraIsOpenWaitsUntilThePictureIsStored) {
+  Muestra(L"CamaraA");
+  guids_.push_back(L"CamaraB");
+  const devhost::ObjectId b = Elemento(L"CamaraB");
+  bool abierta = true;
+  camara_.AlAbrir = [&] {
+    abierta = IsWindowEnabled(Ventana().Handle()) != FALSE;
+    Modelo().Select({b});
+  };
+  camara_.Fotos = {fotoA_};
+  Ventana().FotoElementoButtonClick(Ventana().FotoElementoButton);
+
+  EXPECT_FALSE(abierta) << "the main window took input while the camera was open";
+  const std::wstring fichero = L"c:\\Velkaro\\CamaraA\\CamaraA-GENERICO-0.bmp";
+  EXPECT_EQ(ReadFileBytes(fichero), fotoA_);
+  EXPECT_FALSE(FileExistsW(L"c:\\Velkaro\\CamaraB"));
+  EXPECT_EQ(Ventana().GuidActual, L"CamaraA");
+  Application->ProcessMessages();
+  EXPECT_EQ(Ventana().GuidActual, L"CamaraB");
+  EXPECT_EQ(Sql("select Elemento_Estructural_ImagenNombre from Elemento where GUID='CamaraA'"), Utf8(fichero));
   EXPECT_TRUE(seam_.Textos.empty());
 }
 
