@@ -16,6 +16,7 @@
 // cross-hair and the mirror boxes exist but stay hidden.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -71,7 +72,8 @@ class TCamaraFormulario : public TForm {
 
   // A picture has been saved during this window's life.
   bool Exito = false;
-  // Given to the frame source when a capture starts; nothing sets it.
+  // Given to the frame source when a capture starts, as the owner of the
+  // capture's dialogs; nothing sets it, and 0 stands for this window.
   std::uintptr_t ApplicationMainFormHandle = 0;
   // Full path of the picture file.
   UnicodeString NombreFicheroCadena;
@@ -87,6 +89,8 @@ class TCamaraFormulario : public TForm {
   void ShowIdleButtons();
   // Enables or disables a button, with the glyph that goes with it.
   void Habilita(TBitBtn* button, bool enabled);
+  // Runs a property call of the frame source with this window disabled.
+  void ConPaginasModales(const std::function<void()>& show);
 
   TCaptureBackend backend_;
   bool fActivated = false;

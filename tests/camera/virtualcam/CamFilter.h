@@ -96,6 +96,10 @@ class CamPin final : public IPin, public IKsPropertySet, public IAMStreamConfig 
   long lossCode_ = 0;
   LONGLONG loseAfter_ = -1;
   ComPtr<IMediaEventSink> events_;
+  // Stalls asked for by the test (Frames.h): how long, and before which
+  // frames (each taken once per capture).
+  DWORD stallMs_ = 0;
+  std::vector<LONGLONG> stallBefore_;
 };
 
 class CamFilter final : public IBaseFilter,

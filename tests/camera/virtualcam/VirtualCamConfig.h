@@ -17,6 +17,11 @@
 // go away after the N-th frame of each capture: it delivers nothing more
 // and tells the graph EC_DEVICE_LOST (the device was removed) or
 // EC_ERRORABORT (the stream broke off), as a camera pulled out does.
+//
+// A test that sets kStallVariable to "MS N1 N2..." makes each capture wait
+// MS milliseconds, sending nothing, before its frames number N1, N2...
+// (0 is the first), as a camera that settles slowly after its start or
+// stalls for a moment does.
 
 #include <windows.h>
 
@@ -25,6 +30,7 @@ namespace virtualcam {
 inline constexpr const wchar_t* kFriendlyName = L"C\u00e1mara virtual Velkaro";
 inline constexpr const wchar_t* kFormatVariable = L"VELKARO_VIRTUALCAM_FORMAT";
 inline constexpr const wchar_t* kLossVariable = L"VELKARO_VIRTUALCAM_LOSS";
+inline constexpr const wchar_t* kStallVariable = L"VELKARO_VIRTUALCAM_STALL";
 inline constexpr int kInstanceCount = 2;
 
 // {6E1C2B57-4A0D-4C8E-9B3F-5D7A21C0E481}
