@@ -333,18 +333,19 @@ TEST_F(Vistelo, RepeatedCallsGiveBackTheSystemObjectsTheyTook) {
 
   const ObjectCounts before = objects.Now();
   for (int i = 0; i < kRuns; ++i) once();
-  // A window that leaks keeps one more each time; fewer than one a window
-  // is the system making something once, when first needed (the event of a
-  // lock the first time two threads meet at it). Threads of the last graph
-  // may still be on their way out.
+  // A window that leaks keeps one more each time, six in all; a handle or
+  // two more or less is the system making something once, when first
+  // needed (the event of a lock the first time two threads meet at it).
+  // Threads of the last graph may still be on their way out.
+  constexpr long kMadeOnce = 2;
   auto extraHandles = [&](const ObjectCounts& c) { return c.Handles - before.Handles - systemKeeps; };
   auto settled = [&](const ObjectCounts& c) {
-    return std::abs(extraHandles(c)) < kRuns && c.Gdi == before.Gdi && c.User == before.User;
+    return std::abs(extraHandles(c)) <= kMadeOnce && c.Gdi == before.Gdi && c.User == before.User;
   };
   ObjectCounts after = objects.Now();
   for (const DWORD until = GetTickCount() + 3000; !settled(after) && GetTickCount() < until; Sleep(50))
     after = objects.Now();
-  EXPECT_LT(std::abs(extraHandles(after)), kRuns)
+  EXPECT_LE(std::abs(extraHandles(after)), kMadeOnce)
       << "handles: " << before.Handles << " before, " << after.Handles << " after; the system's own calls keep "
       << systemKeeps;
   EXPECT_EQ(after.Gdi, before.Gdi);
