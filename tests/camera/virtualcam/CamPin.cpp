@@ -390,6 +390,7 @@ void CamPin::DeliverFrame(LONGLONG frameNumber) {
   {
     std::lock_guard guard(stream_);
     if (!running_) return;
+    inFlight_ = true;
     epoch = epoch_;
     REFERENCE_TIME now = 0;
     if (stamped_ && SUCCEEDED(clock_->GetTime(&now))) {
@@ -402,8 +403,14 @@ void CamPin::DeliverFrame(LONGLONG frameNumber) {
   }
   // A sample stamped before a pause or a new start time would be held by
   // the renderer until a stream time that is not coming: dropped.
-  if (epoch_.load() != epoch) return;
-  peerInput_->Receive(sample.Get());
+  if (epoch_.load() == epoch) peerInput_->Receive(sample.Get());
+  std::lock_guard guard(stream_);
+  inFlight_ = false;
+}
+
+bool CamPin::Quiet() {
+  std::lock_guard guard(stream_);
+  return !running_ && !inFlight_;
 }
 
 }  // namespace virtualcam
