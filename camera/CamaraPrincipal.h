@@ -10,10 +10,12 @@
 //   No device nothing           (closes itself after an error box)
 //   Running   Stop, Save        (closing is refused with a message)
 //   Stopped   Start             (the last picture stays on screen)
-// A start that fails says so and returns to Ready. A device lost while
-// running (the graph says so) stops the capture, drops its last picture
-// and returns to Ready with a message. The property buttons, the
-// cross-hair and the mirror boxes exist but stay hidden.
+// A start that fails says so and returns to Ready. Every start drops the
+// picture of the capture before, so a save before the new capture's first
+// frame stores nothing. A device lost while running (the graph says so)
+// stops the capture, drops its last picture and returns to Ready with a
+// message. The property buttons, the cross-hair and the mirror boxes exist
+// but stay hidden; the property pages are modal to this window.
 
 #include <cstdint>
 #include <functional>
