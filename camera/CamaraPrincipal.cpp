@@ -4,6 +4,7 @@
 
 #include "camera/CamaraGlifos.h"
 #include "rtl/Files.h"
+#include "rtl/ScratchFile.h"
 #include "rtl/StringList.h"
 #include "ui/Application.h"
 #include "ui/Dialogs.h"
@@ -158,11 +159,19 @@ void TCamaraFormulario::BitBtn_StartClick(TObject*) {
   // Lets the disabled button repaint before the graph is built.
   Application->ProcessMessages();
 
+  // The picture of an earlier capture (perhaps of another device) must not
+  // be saved as one of this: until its first frame there is none.
+  fVideoBitmap = std::make_unique<TBitmap>();
+  PaintBoxCamara->Invalidate();
+
   const int index = ComboBox1->ItemIndex();
   const UnicodeString device = index >= 0 ? ComboBox1->Items().Strings(index) : UnicodeString();
+  // The capture's dialogs are owned by this window unless a handle is given.
+  const std::uintptr_t owner =
+      ApplicationMainFormHandle ? ApplicationMainFormHandle : reinterpret_cast<std::uintptr_t>(Handle());
   int started = 1;
   try {
-    started = fVideoImage->VideoStart(device, ApplicationMainFormHandle);
+    started = fVideoImage->VideoStart(device, owner);
   } catch (...) {
     Screen->SetCursor(crDefault);
     ShowIdleButtons();
@@ -210,14 +219,35 @@ void TCamaraFormulario::BitBtn_SaveBMPClick(TObject*) {
   // Before the first frame there is no picture: writing an empty file and
   // reporting success would hand the caller a picture that is not one.
   if (fVideoBitmap->Empty()) return;
-  // A write that fails raises; the platform reports it and Exito stays.
-  fVideoBitmap->SaveToFile(NombreFicheroCadena);
+  // Written beside the target and moved over it in one step: a write or a
+  // close that fails raises (the platform reports it) and leaves the target
+  // as it was, and Exito keeps its value. The caller, which judges by the
+  // file's existence, never finds a broken picture.
+  TScratchFile file(NombreFicheroCadena);
+  fVideoBitmap->SaveToStream(file.Stream());
+  file.Commit();
   Exito = true;
 }
 
-void TCamaraFormulario::BitBtn_PropertiesClick(TObject*) { fVideoImage->ShowProperty(); }
+void TCamaraFormulario::BitBtn_PropertiesClick(TObject*) {
+  ConPaginasModales([this] { fVideoImage->ShowProperty(); });
+}
 
-void TCamaraFormulario::BitBtn_StreamPropClick(TObject*) { fVideoImage->ShowProperty_Stream(); }
+void TCamaraFormulario::BitBtn_StreamPropClick(TObject*) {
+  ConPaginasModales([this] { fVideoImage->ShowProperty_Stream(); });
+}
+
+void TCamaraFormulario::ConPaginasModales(const std::function<void()>& show) {
+  // The pages are modal to this window: no click reaches it meanwhile.
+  EnableWindow(Handle(), FALSE);
+  try {
+    show();
+  } catch (...) {
+    EnableWindow(Handle(), TRUE);
+    throw;
+  }
+  EnableWindow(Handle(), TRUE);
+}
 
 void TCamaraFormulario::VideoImageVideoLost(TObject*) {
   // The frame source has stopped the capture already. Its last picture is

@@ -10,12 +10,15 @@
 //   No device nothing           (closes itself after an error box)
 //   Running   Stop, Save        (closing is refused with a message)
 //   Stopped   Start             (the last picture stays on screen)
-// A start that fails says so and returns to Ready. A device lost while
-// running (the graph says so) stops the capture, drops its last picture
-// and returns to Ready with a message. The property buttons, the
-// cross-hair and the mirror boxes exist but stay hidden.
+// A start that fails says so and returns to Ready. Every start drops the
+// picture of the capture before, so a save before the new capture's first
+// frame stores nothing. A device lost while running (the graph says so)
+// stops the capture, drops its last picture and returns to Ready with a
+// message. The property buttons, the cross-hair and the mirror boxes exist
+// but stay hidden; the property pages are modal to this window.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -71,7 +74,8 @@ class TCamaraFormulario : public TForm {
 
   // A picture has been saved during this window's life.
   bool Exito = false;
-  // Given to the frame source when a capture starts; nothing sets it.
+  // Given to the frame source when a capture starts, as the owner of the
+  // capture's dialogs; nothing sets it, and 0 stands for this window.
   std::uintptr_t ApplicationMainFormHandle = 0;
   // Full path of the picture file.
   UnicodeString NombreFicheroCadena;
@@ -87,6 +91,8 @@ class TCamaraFormulario : public TForm {
   void ShowIdleButtons();
   // Enables or disables a button, with the glyph that goes with it.
   void Habilita(TBitBtn* button, bool enabled);
+  // Runs a property call of the frame source with this window disabled.
+  void ConPaginasModales(const std::function<void()>& show);
 
   TCaptureBackend backend_;
   bool fActivated = false;

@@ -4,6 +4,8 @@
 #include <dshow.h>
 
 #include <cstdlib>
+#include <exception>
+#include <utility>
 
 #include "camera/HResultLog.h"
 #include "ui/Application.h"
@@ -67,6 +69,11 @@ void TVideoImage::MessageWindowProc(TMessage& message) {
     HandleGraphEvents();
     return;
   }
+  if (message.Msg == MsgWakeIdle) {
+    // Taken from the queue: the loop goes idle once it has no more.
+    fWakePosted.store(false, std::memory_order_release);
+    return;
+  }
   message.Result = DefWindowProcW(fMessageHWND, message.Msg, message.WParam, message.LParam);
 }
 
@@ -76,6 +83,8 @@ void TVideoImage::HandleNewFrame() {
     fSkipCnt.fetch_add(1, std::memory_order_relaxed);
     return;
   }
+  // Posted for a frame of an earlier capture: this one has none yet.
+  if (ring_.Sequence() == fStartSequence) return;
   fBusy = true;
   try {
     // The entry handed to the handler stays unchanged until it returns.
@@ -102,7 +111,15 @@ void TVideoImage::HandleGraphEvents() {
       lost = true;
   }
   if (!lost || !VideoSample) return;
+  if (fPropertyCalls > 0) {
+    fLostPending = true;
+    return;
+  }
   VideoStop();
+  TellVideoLost();
+}
+
+void TVideoImage::TellVideoLost() {
   try {
     if (OnVideoLost) OnVideoLost(this);
   } catch (...) {
@@ -130,6 +147,11 @@ void TVideoImage::FrameArrived(std::uint8_t* pb, int& Size) noexcept {
   const std::int32_t sinceIdle = static_cast<std::int32_t>(now - idle);
   if (idle == 0 || std::abs(static_cast<std::int64_t>(sinceIdle)) > IdleLimitMs) {
     fSkipCnt.fetch_add(1, std::memory_order_relaxed);
+    // The loop may be waiting for a message, with nothing to wake it: the
+    // idle time would never be written again. One wake message at a time.
+    if (!fWakePosted.exchange(true, std::memory_order_acq_rel) &&
+        !PostMessageW(fMessageHWND, MsgWakeIdle, 0, 0))
+      fWakePosted.store(false, std::memory_order_release);
     return;
   }
   if (!ring_.Publish(pb, Size)) {
@@ -170,9 +192,14 @@ bool TVideoImage::ReadFormat() {
 }
 
 int TVideoImage::VideoStart(const UnicodeString& DeviceName, std::uintptr_t ApplicationMainFormHandle) {
+  if (fPropertyCalls > 0) return 1;
   // The old capture stops first, so its streaming thread cannot count
   // into the new one's figures.
   if (VideoSample) VideoStop();
+  // Its picture is not this capture's: neither the converted one nor its
+  // frames in the ring, nor the frame messages still queued for them.
+  fStartSequence = ring_.Sequence();
+  fBitmap.SetSize(0, 0);
   fSkipCnt = 0;
   fFrameCnt = 0;
   f30FrameTick = 0;
@@ -214,6 +241,10 @@ int TVideoImage::VideoStart(const UnicodeString& DeviceName, std::uintptr_t Appl
 void TVideoImage::VideoStop() {
   f30FrameSpan = 0;
   if (!VideoSample) return;
+  if (fPropertyCalls > 0) {
+    fStopPending = true;
+    return;
+  }
   try {
     VideoSample.reset();
   } catch (...) {
@@ -232,14 +263,32 @@ void TVideoImage::VideoResume() {
 
 bool TVideoImage::IsPaused() const { return VideoSample && VideoSample->PlayState() == PS_Paused; }
 
+bool TVideoImage::PropertyCall(const wchar_t* step, const wchar_t* call, HRESULT (TCaptureGraph::*show)()) {
+  ++fPropertyCalls;
+  std::exception_ptr error;
+  try {
+    LogHResult(step, call, (VideoSample.get()->*show)());
+  } catch (...) {
+    error = std::current_exception();
+  }
+  if (--fPropertyCalls == 0) {
+    const bool lost = std::exchange(fLostPending, false);
+    if (std::exchange(fStopPending, false) || lost) VideoStop();
+    if (lost) TellVideoLost();
+  }
+  if (error) std::rethrow_exception(error);
+  return VideoSample != nullptr;
+}
+
 void TVideoImage::ShowProperty() {
-  if (VideoSample) LogHResult(L"ShowProperty", L"ShowPropertyDialog", VideoSample->ShowPropertyDialog());
+  if (VideoSample) PropertyCall(L"ShowProperty", L"ShowPropertyDialog", &TCaptureGraph::ShowPropertyDialog);
 }
 
 void TVideoImage::ShowProperty_Stream() {
   if (!VideoSample) return;
-  LogHResult(L"ShowProperty_Stream", L"ShowPropertyDialog_CaptureStream",
-             VideoSample->ShowPropertyDialog_CaptureStream());
+  if (!PropertyCall(L"ShowProperty_Stream", L"ShowPropertyDialog_CaptureStream",
+                    &TCaptureGraph::ShowPropertyDialog_CaptureStream))
+    return;
   if (!ReadFormat()) {
     VideoStop();
     return;
@@ -323,7 +372,8 @@ void TVideoImage::GetBitmap(TBitmap& BMP) {
 void TVideoImage::UnpackNewest() {
   TRingHold hold(ring_);
   const frames::TFrameRing::TView& view = hold.View();
-  if (!view.Data) return;
+  // No frame yet, or only frames of an earlier capture.
+  if (!view.Data || view.Sequence == fStartSequence) return;
   if (fImageUnpacked && fUnpackedSequence == view.Sequence) return;
   try {
     UnpackFrame(view.Size, view.Data);

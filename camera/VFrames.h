@@ -44,6 +44,10 @@ class TVideoImage : public TObject {
  public:
   // The new-frame message: WM_USER + 662.
   static constexpr UINT MsgNewFrame = 1686;
+  // Posted (one at a time) when a frame is dropped because the window's
+  // thread has not been idle lately: it wakes a loop that waits for a
+  // message, so that the loop goes idle again. WM_USER + 663.
+  static constexpr UINT MsgWakeIdle = 1687;
   // Frames arriving more than this long after the window's thread was
   // last idle are dropped.
   static constexpr std::int32_t IdleLimitMs = 1000;
@@ -57,8 +61,11 @@ class TVideoImage : public TObject {
   ~TVideoImage() override;
 
   void GetListOfDevices(TStringList& DeviceList);
-  // 0 started, 1 failed (the capture is then stopped).
+  // 0 started, 1 failed (the capture is then stopped). The picture of an
+  // earlier capture is dropped: until this capture's first frame the
+  // bitmap is blank. Refused (1, nothing changed) during a property call.
   int VideoStart(const UnicodeString& DeviceName, std::uintptr_t ApplicationMainFormHandle);
+  // During a property call the stop is carried out when the call returns.
   void VideoStop();
   void VideoPause();
   void VideoResume();
@@ -69,6 +76,10 @@ class TVideoImage : public TObject {
   // Every handled frame is drawn on canvas (null: none). Not owned.
   void SetDisplayCanvas(TCanvas* Canvas) { fDisplayCanvas = Canvas; }
 
+  // The property calls: modal pages owned by the window given to
+  // VideoStart. While one runs, the capture it shows is not torn down: a
+  // stop, or a loss of the device reported meanwhile, is carried out (and
+  // told) when it returns.
   void ShowProperty();
   void ShowProperty_Stream();
   HRESULT ShowVfWCaptureDlg();
@@ -111,6 +122,10 @@ class TVideoImage : public TObject {
   void MessageWindowProc(TMessage& message);
   void HandleNewFrame();
   void HandleGraphEvents();
+  void TellVideoLost();
+  // Runs one property call of the graph, then what was deferred during it;
+  // false when the capture has ended.
+  bool PropertyCall(const wchar_t* step, const wchar_t* call, HRESULT (TCaptureGraph::*show)());
   void PaintOnDisplayCanvas();
   void PrepareYuvTables();
   // Converts the newest ring entry into fBitmap unless it is there already.
@@ -142,6 +157,15 @@ class TVideoImage : public TObject {
   HWND fMessageHWND = nullptr;
   std::unique_ptr<TApplicationEvents, TFreeDeleter> AppEvent;
   std::atomic<std::uint32_t> IdleEventTick{0};
+  // A wake message is in the queue.
+  std::atomic<bool> fWakePosted{false};
+  // Ring sequence number at the last VideoStart: frames up to it belong to
+  // an earlier capture.
+  std::uint32_t fStartSequence = 0;
+  // Property calls running, and what came during them.
+  int fPropertyCalls = 0;
+  bool fStopPending = false;
+  bool fLostPending = false;
   std::unique_ptr<frames::TYuvTables> tables_;
   std::unique_ptr<frames::TYuvConverter> converter_;
   bool fYUY2TablesPrepared = false;

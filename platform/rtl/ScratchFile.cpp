@@ -25,6 +25,8 @@ TScratchFile::~TScratchFile() {
 }
 
 void TScratchFile::Commit() {
+  // A close that fails may have lost data: the target stays as it was.
+  stream_->Close();
   stream_.reset();
   if (!MoveFileExW(scratch_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING))
     throw EFCreateError(L"Cannot replace file \"" + target_ + L"\". " + SysErrorMessage(GetLastError()));

@@ -20,8 +20,9 @@ class TScratchFile {
   // The scratch file, open for writing.
   TStream& Stream() { return *stream_; }
   // Closes the scratch file and moves it over the target. Raises
-  // EFCreateError when the target cannot be replaced (the scratch file is
-  // then deleted and the target left as it was).
+  // EStreamError when the close fails and EFCreateError when the target
+  // cannot be replaced (the scratch file is then deleted and the target
+  // left as it was).
   void Commit();
 
  private:

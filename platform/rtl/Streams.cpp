@@ -43,7 +43,17 @@ TFileStream::TFileStream(const UnicodeString& path, unsigned mode) : path_(path)
   }
 }
 
-TFileStream::~TFileStream() { CloseHandle(file_); }
+TFileStream::~TFileStream() {
+  if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+}
+
+void TFileStream::Close() {
+  if (file_ == INVALID_HANDLE_VALUE) return;
+  const HANDLE file = file_;
+  file_ = INVALID_HANDLE_VALUE;
+  if (!CloseHandle(file))
+    throw EStreamError(L"Cannot close file \"" + path_ + L"\". " + SysErrorMessage(GetLastError()));
+}
 
 size_t TFileStream::Read(void* buffer, size_t count) {
   size_t total = 0;

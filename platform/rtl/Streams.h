@@ -44,6 +44,10 @@ class TFileStream : public TStream {
   std::int64_t Size() const override;
   std::int64_t Position() const override;
   void SetPosition(std::int64_t position) override;
+  // Closes the file and raises EStreamError when the system reports that
+  // it failed (data it had not yet written may be lost). The stream is
+  // closed afterwards either way.
+  void Close();
 
  private:
   HANDLE file_;

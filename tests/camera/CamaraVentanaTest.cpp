@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "FakeCaptureGraph.h"
+#include "ImportHook.h"
 #include "SavedBmp.h"
 #include "ScratchFolder.h"
 #include "camera/CamaraPrincipal.h"
@@ -421,6 +422,147 @@ TEST_F(CameraWindow, SavesTheLatestFrameOnlyOnceThereIsOne) {
   form->BitBtn_StopClick(form.get());
   EXPECT_TRUE(form->Exito);
   EXPECT_TRUE(seam.boxes.empty());
+}
+
+// Stop, then Start (here on the other device): the picture of the capture
+// before, even one whose frame message was still queued at the stop, is
+// not saved as a picture of the new one.
+TEST_F(CameraWindow, ARestartNeverSavesThePictureOfTheCaptureBefore) {
+  MakeReady();
+  Start(64, 48);
+  Frame(RgbFrame(64, 48, PatternA));
+  Application->Idle();
+  script.Push(RgbFrame(64, 48, PatternA));  // still queued when Stop is pressed
+  form->BitBtn_StopClick(form.get());
+  form->ComboBox1->SetItemIndex(1);
+  Start(64, 48);
+  EXPECT_EQ(script.StartedDevice, L"Camara dos");
+
+  form->BitBtn_SaveBMPClick(form.get());
+  EXPECT_FALSE(FileExistsW(path)) << "no frame of this capture yet";
+  EXPECT_FALSE(form->Exito);
+
+  Frame(RgbFrame(64, 48, PatternB));
+  form->BitBtn_SaveBMPClick(form.get());
+  EXPECT_TRUE(Holds(ReadSavedBmp(path), 64, 48, PatternB));
+  form->BitBtn_StopClick(form.get());
+  EXPECT_TRUE(seam.boxes.empty());
+}
+
+// The system fails the test program's writes or closes while armed: a
+// write goes half through, or a close reports an error (data the system
+// had not yet written is lost, as on a full volume).
+struct FailingFileCalls {
+  enum Fault { None, Write, Close };
+  static inline Fault armed = None;
+  static inline HANDLE written = nullptr;
+  static inline ImportHook* writeHook = nullptr;
+  static inline ImportHook* closeHook = nullptr;
+
+  static BOOL WINAPI WriteFileHook(HANDLE file, LPCVOID data, DWORD size, LPDWORD done, LPOVERLAPPED overlapped) {
+    const auto original = reinterpret_cast<decltype(&WriteFile)>(writeHook->Original());
+    written = file;
+    if (armed != Write) return original(file, data, size, done, overlapped);
+    original(file, data, size / 2, done, overlapped);
+    SetLastError(ERROR_DISK_FULL);
+    return FALSE;
+  }
+  static BOOL WINAPI CloseHandleHook(HANDLE handle) {
+    const auto original = reinterpret_cast<decltype(&CloseHandle)>(closeHook->Original());
+    const BOOL closed = original(handle);
+    if (armed != Close || handle != written) return closed;
+    SetLastError(ERROR_DISK_FULL);
+    return FALSE;
+  }
+};
+
+TEST_F(CameraWindow, ASaveThatFailsLeavesThePictureBeforeItAndNoBrokenFile) {
+  ImportHook writes(GetModuleHandleW(nullptr), "kernel32.dll", "WriteFile",
+                    reinterpret_cast<const void*>(&FailingFileCalls::WriteFileHook));
+  ImportHook closes(GetModuleHandleW(nullptr), "kernel32.dll", "CloseHandle",
+                    reinterpret_cast<const void*>(&FailingFileCalls::CloseHandleHook));
+  ASSERT_TRUE(writes.Installed() && closes.Installed());
+  FailingFileCalls::writeHook = &writes;
+  FailingFileCalls::closeHook = &closes;
+  struct Case {
+    const char* name;
+    FailingFileCalls::Fault fault;
+    bool goodSaveFirst;
+  };
+  const Case cases[] = {
+      {"first save, write fails", FailingFileCalls::Write, false},
+      {"first save, close fails", FailingFileCalls::Close, false},
+      {"after a good save, write fails", FailingFileCalls::Write, true},
+      {"after a good save, close fails", FailingFileCalls::Close, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    script = FakeGraphScript{};
+    seam.boxes.clear();
+    MakeReady();
+    Start(64, 48);
+    Frame(RgbFrame(64, 48, PatternA));
+    if (c.goodSaveFirst) form->BitBtn_SaveBMPClick(form.get());
+    Frame(RgbFrame(64, 48, PatternB));
+    FailingFileCalls::armed = c.fault;
+    Click(form->BitBtn_SaveBMP);
+    FailingFileCalls::armed = FailingFileCalls::None;
+
+    ASSERT_EQ(seam.boxes.size(), 1u) << "the failure is reported";
+    EXPECT_EQ(seam.boxes[0].Type, mtError);
+    EXPECT_EQ(form->Exito, c.goodSaveFirst) << "the failed save stored no picture";
+    if (c.goodSaveFirst) {
+      EXPECT_TRUE(Holds(ReadSavedBmp(path), 64, 48, PatternA)) << "the earlier picture is kept whole";
+    } else {
+      EXPECT_FALSE(FileExistsW(path));
+    }
+    EXPECT_EQ(FilesInFolder(scratch.Path()).size(), c.goodSaveFirst ? 1u : 0u) << "no scratch file left";
+    EXPECT_TRUE(form->Capturing()) << "the window goes on";
+    form->BitBtn_StopClick(form.get());
+    form.reset();
+    DeleteFileW(path.c_str());
+  }
+  FailingFileCalls::writeHook = FailingFileCalls::closeHook = nullptr;
+}
+
+// The property pages are owned by the camera window, which takes no input
+// while they are up; a device lost meanwhile (its event dispatched by the
+// pages' own loop) ends the capture only once they have returned.
+TEST_F(CameraWindow, PropertyPagesAreModalToTheWindowAndOutliveNoCapture) {
+  struct Case {
+    const char* name;
+    void (TCamaraFormulario::*click)(TObject*);
+  };
+  const Case cases[] = {
+      {"device pages", &TCamaraFormulario::BitBtn_PropertiesClick},
+      {"format pages", &TCamaraFormulario::BitBtn_StreamPropClick},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    script = FakeGraphScript{};
+    seam.boxes.clear();
+    MakeReady();
+    Start(64, 48);
+    EXPECT_EQ(script.Owner, form->Handle());
+    bool disabled = false, graphAlive = false;
+    script.OnPropertyCall = [&] {
+      disabled = !IsWindowEnabled(form->Handle());
+      Application->Idle();
+      script.RaiseEvent(EC_DEVICE_LOST, 0, 0);
+      Application->ProcessMessages();
+      graphAlive = script.Destroyed == 0;
+    };
+    (form.get()->*c.click)(form.get());
+    EXPECT_TRUE(disabled);
+    EXPECT_TRUE(graphAlive);
+    EXPECT_TRUE(IsWindowEnabled(form->Handle()));
+    EXPECT_EQ(script.Destroyed, 1) << "stopped after the pages returned";
+    EXPECT_FALSE(form->Capturing());
+    EXPECT_TRUE(form->BitBtn_Start->Enabled());
+    ASSERT_EQ(seam.boxes.size(), 1u);
+    EXPECT_EQ(seam.boxes[0].Text, L"Se ha perdido la c\u00e1mara \"Camara uno\". La captura se ha detenido.");
+    form.reset();
+  }
 }
 
 TEST_F(CameraWindow, APictureThatCannotBeWrittenIsReportedAndExitoStays) {

@@ -89,8 +89,18 @@ class CaptureGraph : public ::testing::Test {
   static int InstanceOf(TVideoSample& sample) {
     DWORD instance = 0;
     DWORD returned = 0;
-    EXPECT_EQ(sample.GetExProp(kPropSetVelkaroCam, 0, nullptr, 0, &instance, sizeof(instance), returned), S_OK);
+    EXPECT_EQ(sample.GetExProp(kPropSetVelkaroCam, kPropInstance, nullptr, 0, &instance, sizeof(instance), returned),
+              S_OK);
     return int(instance);
+  }
+  // The device says its stream has taken a pause or stop: it sends nothing
+  // more and no frame is on its way to the callback.
+  static bool StreamQuiet(TVideoSample& sample) {
+    DWORD quiet = 0;
+    DWORD returned = 0;
+    return sample.GetExProp(kPropSetVelkaroCam, kPropStreamQuiet, nullptr, 0, &quiet, sizeof(quiet), returned) ==
+               S_OK &&
+           quiet == 1;
   }
 };
 
@@ -272,24 +282,37 @@ TEST_F(CaptureGraph, BufferCallbackModeDeliversTheSameFrames) {
 
 // With ForceRGB the grabber takes RGB24 only: an RGB24 device streams, and
 // from another format either a converter makes RGB24 or the start fails
-// cleanly (Wine has no YUY2, I420 or MJPG to RGB24 path: it fails).
-TEST_F(CaptureGraph, ForcedRgbDeliversOnlyRgbFrames) {
+// cleanly. (Wine has no converter from YUY2 or MJPG to RGB24: there the
+// builder cannot connect the device to the grabber and the start fails.)
+// Cleanly means: a failure comes back, the graph never ran and sends
+// nothing, and the device starts at once in the next graph.
+TEST_F(CaptureGraph, ForcedRgbDeliversOnlyRgbFramesOrFailsCleanly) {
   for (const char* format : {"RGB3 320x240", "YUY2 320x240", "MJPG 320x240"}) {
     SCOPED_TRACE(format);
     ChooseFormat(format);
-    HRESULT hr = E_FAIL;
-    TVideoSample sample(nullptr, true, 0, hr);
-    ASSERT_EQ(hr, S_OK);
     FrameSink sink;
-    sample.SetCallBack(sink.CallBack());
-    UnicodeString selected;
-    hr = sample.StartVideo(L"#1", false, selected);
-    if (std::string(format).rfind("RGB3", 0) == 0) {
-      ASSERT_TRUE(SUCCEEDED(hr)) << std::hex << hr;
+    HRESULT hr = E_FAIL;
+    {
+      TVideoSample sample(nullptr, true, 0, hr);
+      ASSERT_EQ(hr, S_OK);
+      sample.SetCallBack(sink.CallBack());
+      UnicodeString selected;
+      hr = sample.StartVideo(L"#1", false, selected);
+      if (std::string(format).rfind("RGB3", 0) == 0) {
+        ASSERT_TRUE(SUCCEEDED(hr)) << std::hex << hr;
+      }
+      if (SUCCEEDED(hr)) {
+        ASSERT_TRUE(WaitFor([&] { return sink.count >= 2; }));
+        EXPECT_EQ(sink.size, 320 * 240 * 3);
+        continue;
+      }
+      EXPECT_EQ(sample.PlayState(), PS_Stopped);
+      Sleep(200);  // six frame periods of the device
+      EXPECT_EQ(sink.count, 0);
     }
-    if (FAILED(hr)) continue;
-    ASSERT_TRUE(WaitFor([&] { return sink.count >= 2; }));
-    EXPECT_EQ(sink.size, 320 * 240 * 3);
+    FrameSink next;
+    auto again = Start(L"#1", next);
+    EXPECT_TRUE(WaitFor([&] { return next.count >= 2; })) << "the device is free again";
   }
 }
 
@@ -416,7 +439,8 @@ TEST_F(CaptureGraph, PlayStateFollowsPauseAndResume) {
   EXPECT_TRUE(SUCCEEDED(sample->PauseVideo()));
   EXPECT_EQ(sample->PlayState(), PS_Paused);
   EXPECT_EQ(sample->PauseVideo(), S_OK);
-  Sleep(100);
+  // A frame already on its way when the pause came may still arrive.
+  ASSERT_TRUE(WaitFor([&] { return StreamQuiet(*sample); })) << "the device never took the pause";
   const int paused = sink.count;
   Sleep(200);
   EXPECT_EQ(sink.count, paused);  // a paused live source sends nothing

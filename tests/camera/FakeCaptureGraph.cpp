@@ -40,8 +40,8 @@ class FakeGraph final : public TCaptureGraph {
     return S_OK;
   }
   TPLAYSTATE PlayState() const override { return s_.State; }
-  HRESULT ShowPropertyDialog() override { return S_OK; }
-  HRESULT ShowPropertyDialog_CaptureStream() override { return S_OK; }
+  HRESULT ShowPropertyDialog() override { return PropertyCall(); }
+  HRESULT ShowPropertyDialog_CaptureStream() override { return PropertyCall(); }
   HRESULT ShowVfWCaptureDlg() override { return S_OK; }
   void GetListOfVideoSizes(TStringList& sizes) override {
     sizes.Clear();
@@ -73,6 +73,10 @@ class FakeGraph final : public TCaptureGraph {
   }
 
  private:
+  HRESULT PropertyCall() {
+    if (s_.OnPropertyCall) s_.OnPropertyCall();
+    return S_OK;
+  }
   FakeGraphScript& s_;
 };
 
@@ -80,8 +84,9 @@ class FakeGraph final : public TCaptureGraph {
 
 TCaptureBackend FakeBackend(FakeGraphScript& script) {
   TCaptureBackend backend;
-  backend.Create = [&script](HWND, bool, int, HRESULT& hr) -> std::unique_ptr<TCaptureGraph> {
+  backend.Create = [&script](HWND owner, bool, int, HRESULT& hr) -> std::unique_ptr<TCaptureGraph> {
     hr = script.CreateResult;
+    script.Owner = owner;
     return std::make_unique<FakeGraph>(script);
   };
   backend.ListDevices = [&script](TStringList& list) {

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "camera/CaptureGraph.h"
@@ -33,6 +34,10 @@ struct FakeGraphScript {
     LONG_PTR Param1, Param2;
   };
   std::deque<Event> Events;
+  // The window handle the graph was made with (the owner of its dialogs),
+  // and what a property call does while it runs (the dialog's own loop).
+  HWND Owner = nullptr;
+  std::function<void()> OnPropertyCall;
 
   // Queues an event and announces it, as the graph does.
   void RaiseEvent(long code, LONG_PTR param1, LONG_PTR param2) {

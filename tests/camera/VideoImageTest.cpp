@@ -10,7 +10,9 @@
 #include <dshow.h>
 #include <psapi.h>
 
+#include <cmath>
 #include <cstring>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -123,6 +125,43 @@ TEST_F(FrameSource, DropsFramesUntilTheWindowThreadHasBeenIdleWithinASecond) {
   EXPECT_EQ(image->FramesReceived(), 8);
 }
 
+// A dropped frame must not leave a loop that waits for messages asleep: it
+// posts one wake message, and no more while that one is queued.
+TEST_F(FrameSource, FramesDroppedForAStaleIdleTimeWakeTheLoopOnce) {
+  Start(FourCC_YUY2, 64, 48);
+  const auto frame = Yuy2(64, 48, 100, 128, 128);
+  auto takeWakes = [this] {
+    int wakes = 0;
+    MSG msg;
+    while (PeekMessageW(&msg, image->MessageWindow(), TVideoImage::MsgWakeIdle, TVideoImage::MsgWakeIdle,
+                        PM_REMOVE)) {
+      ++wakes;
+      DispatchMessageW(&msg);
+    }
+    return wakes;
+  };
+  struct Step {
+    const char* name;
+    std::uint32_t now;
+    int frames;
+    int wakes;
+  };
+  const Step steps[] = {
+      {"never idle yet", 500000, 3, 1},
+      {"still never idle, after the wake was taken", 500010, 2, 1},
+      {"idle just now", 500020, 2, 0},
+      {"idle time stale", 501100, 3, 1},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    FakeNow = s.now;
+    if (s.wakes == 0) Idle();
+    for (int i = 0; i < s.frames; ++i) script.Push(frame);
+    EXPECT_EQ(takeWakes(), s.wakes);
+  }
+  EXPECT_EQ(image->FramesSkipped(), 8);
+}
+
 TEST_F(FrameSource, FirstRateAtFrameSixtyCountingDroppedFrames) {
   Start(FourCC_YUY2, 64, 48);
   const auto frame = Yuy2(64, 48, 100, 128, 128);
@@ -164,6 +203,32 @@ TEST_F(FrameSource, RingStartsAtEntryOneAndGoesOnAfterARestart) {
   Idle();
   script.Push(Yuy2(64, 48, 200, 128, 128));
   EXPECT_EQ(image->Ring().NewestIndex(), 2);
+}
+
+// A new capture shows nothing of the one before it: not its converted
+// picture, not its frames left in the ring, not its frame messages still
+// queued when the new one starts.
+TEST_F(FrameSource, ARestartDropsThePictureAndTheQueuedFramesOfTheCaptureBefore) {
+  Start(FourCC_YUY2, 64, 48);
+  Idle();
+  script.Push(Yuy2(64, 48, 235, 128, 128));  // white; its message stays queued
+  TBitmap bmp;
+  image->GetBitmap(bmp);
+  ASSERT_EQ(PixelAt(bmp, 10, 10), (std::vector<std::uint8_t>{255, 255, 255}));
+
+  ASSERT_EQ(image->VideoStart(L"Camara dos", 0), 0);
+  Pump();
+  EXPECT_TRUE(calls.empty()) << "the queued message was for a frame of the capture before";
+  image->GetBitmap(bmp);
+  ASSERT_EQ(bmp.Width(), 64);
+  EXPECT_EQ(PixelAt(bmp, 10, 10), (std::vector<std::uint8_t>{0, 0, 0})) << "blank until this capture's frame";
+
+  Idle();
+  script.Push(Yuy2(64, 48, 81, 90, 240));
+  Pump();
+  ASSERT_EQ(calls.size(), 1u);
+  image->GetBitmap(bmp);
+  EXPECT_EQ(PixelAt(bmp, 10, 10), (std::vector<std::uint8_t>{0, 0, 254}));
 }
 
 TEST_F(FrameSource, EachFrameMessageRaisesTheEventWithTheFramesBytes) {
@@ -566,6 +631,129 @@ TEST_F(FrameSource, PicturePropertiesFormatChangesAndDevices) {
   devices.Add(L"old");
   image->GetListOfDevices(devices);
   EXPECT_EQ(devices.Text(), L"Camara uno\r\nCamara dos\r\n");
+}
+
+// While the device's or the format's pages are up, their own message loop
+// dispatches this thread's messages: a device lost then, or a stop, must
+// not tear down the capture the pages are showing. Both are carried out
+// when the pages return.
+TEST_F(FrameSource, APropertyCallOutlivesNoCaptureAndWhatCameMeanwhileFollowsIt) {
+  struct Case {
+    const char* name;
+    void (TVideoImage::*call)();
+    bool lost;  // the device is lost during the call (else the owner stops)
+  };
+  const Case cases[] = {
+      {"device pages, device lost", &TVideoImage::ShowProperty, true},
+      {"format pages, device lost", &TVideoImage::ShowProperty_Stream, true},
+      {"device pages, stopped", &TVideoImage::ShowProperty, false},
+      {"format pages, stopped", &TVideoImage::ShowProperty_Stream, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeGraphScript s;
+    s.FourCC = FourCC_YUY2;
+    TVideoImage source(FakeBackend(s), FakeClock);
+    int told = 0;
+    source.OnVideoLost = [&](TObject*) { ++told; };
+    ASSERT_EQ(source.VideoStart(L"Camara uno", 0), 0);
+    bool graphAliveInCall = false;
+    s.OnPropertyCall = [&] {
+      if (c.lost) {
+        s.RaiseEvent(EC_DEVICE_LOST, 0, 0);
+        Pump();
+      } else {
+        source.VideoStop();
+      }
+      EXPECT_EQ(source.VideoStart(L"Camara dos", 0), 1) << "no new capture under the pages";
+      graphAliveInCall = s.Destroyed == 0;
+      EXPECT_EQ(told, 0);
+    };
+    (source.*c.call)();
+    EXPECT_TRUE(graphAliveInCall);
+    EXPECT_EQ(s.Created, 1);
+    EXPECT_EQ(s.Destroyed, 1) << "stopped once the pages returned";
+    EXPECT_FALSE(source.VideoRunning());
+    EXPECT_EQ(told, c.lost ? 1 : 0);
+  }
+}
+
+// The converters through the frame source, at sizes whose bitmap rows are
+// padded (21 x 3 = 63 bytes a row, 318 x 3 = 954) and whose planes do not
+// divide evenly (21 x 5), with frame content that differs in every byte.
+// The expected picture is built here from the rules for each layout and
+// the conversion formulas, not from the library's tables.
+namespace spec {
+
+std::int32_t Round(double x) { return static_cast<std::int32_t>(std::nearbyint(x)); }
+std::uint8_t Clip(int k) { return static_cast<std::uint8_t>(k < 0 ? 0 : (k > 255 ? 255 : k)); }
+
+std::vector<std::uint8_t> Bgr(int y, int u, int v) {
+  const int luma = Round(y * 298.082);
+  return {Clip((luma + Round(u * 516.412 - 70870.016)) / 256),
+          Clip((luma + Round(u * -100.291) + Round(v * -208.12 + 34707.456)) / 256),
+          Clip((luma + Round(v * 408.583 - 57067.776)) / 256)};
+}
+
+}  // namespace spec
+
+TEST_F(FrameSource, YuvFramesAtPaddedAndOddSizesGiveEveryPixel) {
+  enum Layout { Planar, Packed };
+  struct Case {
+    const char* name;
+    std::uint32_t fourCC;
+    Layout layout;
+    bool vFirst;
+    int w, h;
+  };
+  const Case cases[] = {
+      {"I420 21x5", FourCC_I420, Planar, false, 21, 5},   {"YV12 21x5", FourCC_YV12, Planar, true, 21, 5},
+      {"YUY2 21x5", FourCC_YUY2, Packed, false, 21, 5},   {"I420 318x4", FourCC_I420, Planar, false, 318, 4},
+      {"YV12 318x4", FourCC_YV12, Planar, true, 318, 4},  {"YUY2 318x4", FourCC_YUY2, Packed, false, 318, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeGraphScript s;
+    s.FourCC = c.fourCC;
+    s.Width = c.w;
+    s.Height = c.h;
+    TVideoImage source(FakeBackend(s), FakeClock);
+    ASSERT_EQ(source.VideoStart(L"Camara uno", 0), 0);
+    Idle();
+    const int w = c.w, h = c.h;
+    // Luma, U and V of each pixel, in the layout's own places.
+    std::vector<std::uint8_t> frame;
+    std::function<int(int x, int y)> yAt, uAt, vAt;
+    if (c.layout == Planar) {
+      frame.resize(static_cast<size_t>(w * h * 3 / 2));
+      const int first = w * h, second = w * h + (w * h) / 4;
+      const int uPlane = c.vFirst ? second : first, vPlane = c.vFirst ? first : second;
+      yAt = [w](int x, int y) { return y * w + x; };
+      uAt = [w, uPlane](int x, int y) { return uPlane + (y / 2) * (w / 2) + x / 2; };
+      vAt = [w, vPlane](int x, int y) { return vPlane + (y / 2) * (w / 2) + x / 2; };
+    } else {
+      frame.resize(static_cast<size_t>(w * h * 2));
+      yAt = [w](int x, int y) { return y * w * 2 + (x / 2) * 4 + (x % 2) * 2; };
+      uAt = [w](int x, int y) { return y * w * 2 + (x / 2) * 4 + 1; };
+      vAt = [w](int x, int y) { return y * w * 2 + (x / 2) * 4 + 3; };
+    }
+    for (size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<std::uint8_t>(16 + (i * 37 + i / 7) % 224);
+    s.Push(frame);
+    TBitmap got;
+    source.GetBitmap(got);
+    ASSERT_EQ(got.Width(), w);
+    ASSERT_EQ(got.Height(), h);
+    // Pixel pairs only (an odd last column has no pair), and for 4:2:0
+    // the rows that have a chroma row.
+    const int rows = c.layout == Planar ? (h / 2) * 2 : h;
+    int wrong = 0;
+    for (int y = 0; y < rows; ++y)
+      for (int x = 0; x < (w / 2) * 2; ++x) {
+        const auto want = spec::Bgr(frame[yAt(x, y)], frame[uAt(x, y)], frame[vAt(x, y)]);
+        if (PixelAt(got, x, y) != want && wrong++ < 3) ADD_FAILURE() << "pixel " << x << "," << y;
+      }
+    EXPECT_EQ(wrong, 0);
+  }
 }
 
 // A real streaming thread pushes frames of two sizes (so entries are

@@ -34,6 +34,7 @@ class VisteloLibrary {
   VisteloLibrary& operator=(const VisteloLibrary&) = delete;
 
   bool Ready() const { return module_ && version_ && show_ && hook_ && hook_->Installed(); }
+  HMODULE Module() const { return module_; }
   int VersionCamara() const { return version_(); }
   unsigned char MuestraCamara(const char* path) const { return show_(path); }
 

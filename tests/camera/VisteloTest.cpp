@@ -4,16 +4,24 @@
 
 #include <gtest/gtest.h>
 
+#include <dshow.h>
 #include <objbase.h>
 
 #include <algorithm>
+#include <iterator>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "ProcessObjects.h"
 #include "SavedBmp.h"
 #include "ScratchFolder.h"
 #include "VisteloDriver.h"
 #include "camera/Conversiones.h"
+#include "camera/DShowIds.h"
+#include "rtl/ComPtr.h"
+#include "jpeglib.h"
+#include "virtualcam/Frames.h"
 #include "virtualcam/Pattern.h"
 #include "virtualcam/VirtualCamConfig.h"
 #include "virtualcam/VirtualCamSetup.h"
@@ -80,16 +88,49 @@ struct FormatCase {
   const char* format;  // for the virtual camera: "FOURCC WIDTHxHEIGHT"
   int item;            // the device list item chosen before the start
   // Largest difference allowed in any channel of any pixel, and on average
-  // over the picture (a decoded JPEG is near the pattern, not equal).
+  // over the picture.
   int maxError;
   double meanError;
 };
 
+// The first device's MJPG frame, decoded by libjpeg here: top-down rows of
+// red, green, blue.
+const std::vector<std::uint8_t>& DecodedMjpgFrame() {
+  static const std::vector<std::uint8_t> rgb = [] {
+    const FormatSpec* spec = std::find_if(std::begin(kFormats), std::end(kFormats), [](const FormatSpec& f) {
+      return std::string(f.FourCC) == "MJPG" && f.Width == 320 && f.Height == 240;
+    });
+    const std::vector<BYTE> jpeg = MakeFrame(*spec, 1);
+    jpeg_decompress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&info);
+    std::vector<std::uint8_t> out(size_t(info.output_width) * info.output_height * 3);
+    while (info.output_scanline < info.output_height) {
+      JSAMPROW row = out.data() + size_t(info.output_scanline) * info.output_width * 3;
+      jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return out;
+  }();
+  return rgb;
+}
+
 void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.format; }
 
 // The pattern of the first device instance at (x, y), as the frame source
-// converts it: exact for RGB24, through the conversion tables for YUY2.
+// converts it: exact for RGB24, through the conversion tables for YUY2; for
+// MJPG the same JPEG frame as decoded here.
 SavedBmp::Bgr Expected(const std::string& fourcc, int x, int y) {
+  if (fourcc == "MJPG") {
+    const std::uint8_t* p = DecodedMjpgFrame().data() + (size_t(y) * 320 + x) * 3;
+    return {p[2], p[1], p[0]};
+  }
   if (fourcc == "YUY2") {
     static const frames::TYuvTables tables = [] {
       frames::TYuvTables t;
@@ -175,7 +216,10 @@ TEST_P(VisteloCapture, SavesTheLivePictureTwiceAndRefusesToCloseWhileRunning) {
 INSTANTIATE_TEST_SUITE_P(Formats, VisteloCapture,
                          testing::Values(FormatCase{"RGB3 320x240", 1, 0, 0.0},
                                          FormatCase{"YUY2 320x240", 0, 0, 0.0},
-                                         FormatCase{"MJPG 320x240", 0, 255, 6.0}));
+                                         // Two decoders of one JPEG picture differ
+                                         // by the rounding of their inverse DCT and
+                                         // colour conversion only: a level or two.
+                                         FormatCase{"MJPG 320x240", 0, 2, 0.5}));
 
 TEST_F(Vistelo, ClosedWithoutSavingReturnsZeroAndTheOldPictureIsGone) {
   struct Case {
@@ -229,6 +273,84 @@ TEST_F(Vistelo, ACameraLostWhileCapturingStopsAndReturnsToReady) {
     EXPECT_EQ(Boxes().size(), 1u) << "closing is not refused: the capture has stopped";
   }
   SetEnvironmentVariableW(kLossVariable, nullptr);
+}
+
+// The system calls of one camera window that the system itself may keep
+// something of, whatever the caller releases (Wine keeps a registry key
+// for each device it reads and an event for each filter graph), made bare
+// here and released at once: the device list, the start's device lookup by
+// name, the capture's filter graph.
+void SystemCallsOfOneWindow() {
+  ComPtr<ICreateDevEnum> devices;
+  ASSERT_EQ(CoCreateInstance(CLSID_SystemDeviceEnum, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&devices)), S_OK);
+  for (bool bindFirst : {false, true}) {
+    ComPtr<IEnumMoniker> monikers;
+    ASSERT_EQ(devices->CreateClassEnumerator(CLSID_VideoInputDeviceCategory, &monikers, 0), S_OK);
+    ComPtr<IMoniker> moniker;
+    while (monikers->Next(1, &moniker, nullptr) == S_OK) {
+      ComPtr<IPropertyBag> bag;
+      ASSERT_EQ(moniker->BindToStorage(nullptr, nullptr, IID_PPV_ARGS(&bag)), S_OK);
+      VARIANT name;
+      VariantInit(&name);
+      EXPECT_EQ(bag->Read(L"FriendlyName", &name, nullptr), S_OK);
+      VariantClear(&name);
+      if (!bindFirst) continue;
+      ComPtr<IBaseFilter> filter;
+      EXPECT_EQ(moniker->BindToObject(nullptr, nullptr, IID_PPV_ARGS(&filter)), S_OK);
+      break;
+    }
+  }
+  ComPtr<IGraphBuilder> graph;
+  ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&graph)), S_OK);
+}
+
+// Window after window in one process, each started, saved, stopped and
+// closed: together they give back every handle, GDI object and USER
+// object they took, but for what the system keeps of its own calls.
+TEST_F(Vistelo, RepeatedCallsGiveBackTheSystemObjectsTheyTook) {
+  auto once = [&] {
+    script = WindowScript{};
+    script.Add("window ready", [](HWND w) { return w && WindowReady(w); });
+    script.Add("start", [](HWND w) { return ClickWhenEnabled(w, L"Iniciar"); });
+    script.Add("save", [&](HWND w) {
+      EXPECT_TRUE(ClickWhenEnabled(w, L"Guardar imagen actual"));
+      return FileExistsW(path);
+    });
+    script.Add("stop", [](HWND w) { return ClickWhenEnabled(w, L"Parar"); });
+    script.Add("close", [](HWND w) {
+      PostMessageW(w, WM_CLOSE, 0, 0);
+      return true;
+    });
+    EXPECT_EQ(Show(), 1);
+  };
+  constexpr int kRuns = 6;
+  once();  // the system's own first-use work (classes, COM servers) is done here
+  SystemCallsOfOneWindow();
+  const ProcessObjects objects(library_->Module());
+  const ObjectCounts bare = objects.Now();
+  for (int i = 0; i < kRuns; ++i) SystemCallsOfOneWindow();
+  const long systemKeeps = objects.Now().Handles - bare.Handles;
+
+  const ObjectCounts before = objects.Now();
+  for (int i = 0; i < kRuns; ++i) once();
+  // A window that leaks keeps one more each time, six in all; a handle or
+  // two more or less is the system making something once, when first
+  // needed (the event of a lock the first time two threads meet at it).
+  // Threads of the last graph may still be on their way out.
+  constexpr long kMadeOnce = 2;
+  auto extraHandles = [&](const ObjectCounts& c) { return c.Handles - before.Handles - systemKeeps; };
+  auto settled = [&](const ObjectCounts& c) {
+    return std::abs(extraHandles(c)) <= kMadeOnce && c.Gdi == before.Gdi && c.User == before.User;
+  };
+  ObjectCounts after = objects.Now();
+  for (const DWORD until = GetTickCount() + 3000; !settled(after) && GetTickCount() < until; Sleep(50))
+    after = objects.Now();
+  EXPECT_LE(std::abs(extraHandles(after)), kMadeOnce)
+      << "handles: " << before.Handles << " before, " << after.Handles << " after; the system's own calls keep "
+      << systemKeeps;
+  EXPECT_EQ(after.Gdi, before.Gdi);
+  EXPECT_EQ(after.User, before.User);
+  EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(Vistelo, ThePathIsReadInTheAnsiCodePage) {

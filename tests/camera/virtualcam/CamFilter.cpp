@@ -227,7 +227,7 @@ HRESULT STDMETHODCALLTYPE CamFilter::GetPages(CAUUID* pages) {
 HRESULT STDMETHODCALLTYPE CamFilter::Set(REFGUID set, DWORD id, void*, DWORD, void* data,
                                          DWORD dataSize) {
   if (!IsEqualGUID(set, kPropSetVelkaroCam)) return E_PROP_SET_UNSUPPORTED;
-  if (id != 0) return E_PROP_ID_UNSUPPORTED;
+  if (id != kPropInstance) return E_PROP_ID_UNSUPPORTED;
   if (!data || dataSize < sizeof(DWORD)) return E_INVALIDARG;
   std::lock_guard guard(lock_);
   instance_ = int(*static_cast<DWORD*>(data));
@@ -237,10 +237,14 @@ HRESULT STDMETHODCALLTYPE CamFilter::Set(REFGUID set, DWORD id, void*, DWORD, vo
 HRESULT STDMETHODCALLTYPE CamFilter::Get(REFGUID set, DWORD id, void*, DWORD, void* data,
                                          DWORD dataSize, DWORD* returned) {
   if (!IsEqualGUID(set, kPropSetVelkaroCam)) return E_PROP_SET_UNSUPPORTED;
-  if (id != 0) return E_PROP_ID_UNSUPPORTED;
+  if (id != kPropInstance && id != kPropStreamQuiet) return E_PROP_ID_UNSUPPORTED;
   if (returned) *returned = sizeof(DWORD);
   if (!data) return returned ? S_OK : E_POINTER;
   if (dataSize < sizeof(DWORD)) return E_UNEXPECTED;
+  if (id == kPropStreamQuiet) {
+    *static_cast<DWORD*>(data) = StreamQuiet() ? 1 : 0;
+    return S_OK;
+  }
   std::lock_guard guard(lock_);
   *static_cast<DWORD*>(data) = DWORD(instance_);
   return S_OK;
@@ -248,7 +252,11 @@ HRESULT STDMETHODCALLTYPE CamFilter::Get(REFGUID set, DWORD id, void*, DWORD, vo
 
 HRESULT STDMETHODCALLTYPE CamFilter::QuerySupported(REFGUID set, DWORD id, DWORD* support) {
   if (!IsEqualGUID(set, kPropSetVelkaroCam)) return E_PROP_SET_UNSUPPORTED;
-  if (id != 0) return E_PROP_ID_UNSUPPORTED;
+  if (id == kPropStreamQuiet) {
+    if (support) *support = KSPROPERTY_SUPPORT_GET;
+    return S_OK;
+  }
+  if (id != kPropInstance) return E_PROP_ID_UNSUPPORTED;
   if (support) *support = KSPROPERTY_SUPPORT_GET | KSPROPERTY_SUPPORT_SET;
   return S_OK;
 }

@@ -67,6 +67,8 @@ class CamPin final : public IPin, public IKsPropertySet, public IAMStreamConfig 
   void PauseRunning();                             // running -> paused
   void Deactivate();                               // -> stopped; waits for the thread
   bool IsConnected() const { return bool(peer_); }
+  // Not running, and no frame on its way downstream.
+  bool Quiet();
 
  private:
   int CurrentFormat() const;
@@ -91,11 +93,16 @@ class CamPin final : public IPin, public IKsPropertySet, public IAMStreamConfig 
   ComPtr<IReferenceClock> clock_;
   bool stamped_ = false;
   std::atomic<unsigned> epoch_{0};  // changes with every pause and start
+  bool inFlight_ = false;           // under stream_: a frame passed the running test, not yet delivered
   // A loss asked for by the test (Frames.h): the event and after how many
   // frames it comes, -1 for never; the graph's event sink to tell it.
   long lossCode_ = 0;
   LONGLONG loseAfter_ = -1;
   ComPtr<IMediaEventSink> events_;
+  // Stalls asked for by the test (Frames.h): how long, and before which
+  // frames (each taken once per capture).
+  DWORD stallMs_ = 0;
+  std::vector<LONGLONG> stallBefore_;
 };
 
 class CamFilter final : public IBaseFilter,
@@ -143,7 +150,7 @@ class CamFilter final : public IBaseFilter,
   // the request instead of showing it).
   HRESULT STDMETHODCALLTYPE GetPages(CAUUID* pages) override;
 
-  // IKsPropertySet: kPropSetVelkaroCam, property 0 = the instance number.
+  // IKsPropertySet: kPropSetVelkaroCam (VirtualCamConfig.h).
   HRESULT STDMETHODCALLTYPE Set(REFGUID set, DWORD id, void* instance, DWORD instanceSize,
                                 void* data, DWORD dataSize) override;
   HRESULT STDMETHODCALLTYPE Get(REFGUID set, DWORD id, void* instance, DWORD instanceSize,
@@ -154,6 +161,7 @@ class CamFilter final : public IBaseFilter,
   FILTER_STATE State() const { return state_; }
   IFilterGraph* Graph() const { return graph_; }
   int Instance() const { return instance_; }
+  bool StreamQuiet() { return pin_.Quiet(); }
 
  private:
   ~CamFilter();

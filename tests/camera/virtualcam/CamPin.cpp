@@ -295,6 +295,7 @@ HRESULT CamPin::Activate() {
   events_.Reset();
   if (LossFromEnvironment(lossCode_, loseAfter_) && filter_.Graph())
     filter_.Graph()->QueryInterface(IID_PPV_ARGS(&events_));
+  StallsFromEnvironment(stallMs_, stallBefore_);
   ResetEvent(stopEvent_);
   running_ = false;
   thread_ = std::thread([this] { StreamLoop(); });
@@ -360,6 +361,13 @@ void CamPin::StreamLoop() {
       continue;
     }
     if (loseAfter_ >= 0 && frameNumber > loseAfter_) continue;
+    const auto stall = std::find(stallBefore_.begin(), stallBefore_.end(), frameNumber);
+    if (stall != stallBefore_.end()) {
+      // Settling or stuck: nothing for a while, then on at the usual pace.
+      stallBefore_.erase(stall);
+      if (WaitForSingleObject(stopEvent_, stallMs_) == WAIT_OBJECT_0) return;
+      due = Clock::now() + interval;
+    }
     DeliverFrame(frameNumber++);
   }
 }
@@ -382,6 +390,7 @@ void CamPin::DeliverFrame(LONGLONG frameNumber) {
   {
     std::lock_guard guard(stream_);
     if (!running_) return;
+    inFlight_ = true;
     epoch = epoch_;
     REFERENCE_TIME now = 0;
     if (stamped_ && SUCCEEDED(clock_->GetTime(&now))) {
@@ -394,8 +403,14 @@ void CamPin::DeliverFrame(LONGLONG frameNumber) {
   }
   // A sample stamped before a pause or a new start time would be held by
   // the renderer until a stream time that is not coming: dropped.
-  if (epoch_.load() != epoch) return;
-  peerInput_->Receive(sample.Get());
+  if (epoch_.load() == epoch) peerInput_->Receive(sample.Get());
+  std::lock_guard guard(stream_);
+  inFlight_ = false;
+}
+
+bool CamPin::Quiet() {
+  std::lock_guard guard(stream_);
+  return !running_ && !inFlight_;
 }
 
 }  // namespace virtualcam

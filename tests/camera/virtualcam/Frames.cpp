@@ -1,6 +1,7 @@
 #include "Frames.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 
@@ -201,6 +202,23 @@ bool LossFromEnvironment(long& code, LONGLONG& afterFrames) {
   }
   afterFrames = frames;
   return true;
+}
+
+bool StallsFromEnvironment(DWORD& milliseconds, std::vector<LONGLONG>& beforeFrames) {
+  beforeFrames.clear();
+  wchar_t value[128] = {};
+  const DWORD n = GetEnvironmentVariableW(kStallVariable, value, 128);
+  if (n == 0 || n >= 128) return false;
+  wchar_t* next = value;
+  const long ms = std::wcstol(next, &next, 10);
+  if (ms <= 0) return false;
+  for (wchar_t* end = next;; next = end) {
+    const long long frame = std::wcstoll(next, &end, 10);
+    if (end == next) break;
+    if (frame >= 0) beforeFrames.push_back(frame);
+  }
+  milliseconds = DWORD(ms);
+  return !beforeFrames.empty();
 }
 
 void FillCaps(const FormatSpec& spec, VIDEO_STREAM_CONFIG_CAPS& caps) {

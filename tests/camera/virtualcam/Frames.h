@@ -34,6 +34,10 @@ int FormatFromEnvironment();
 // and the frame after which it comes; false when none is asked for.
 bool LossFromEnvironment(long& code, LONGLONG& afterFrames);
 
+// The stalls asked for by the process's kStallVariable: how long each
+// lasts and the frames they come before; false when none is asked for.
+bool StallsFromEnvironment(DWORD& milliseconds, std::vector<LONGLONG>& beforeFrames);
+
 // Fills caps for spec.
 void FillCaps(const FormatSpec& spec, VIDEO_STREAM_CONFIG_CAPS& caps);
 

@@ -17,6 +17,11 @@
 // go away after the N-th frame of each capture: it delivers nothing more
 // and tells the graph EC_DEVICE_LOST (the device was removed) or
 // EC_ERRORABORT (the stream broke off), as a camera pulled out does.
+//
+// A test that sets kStallVariable to "MS N1 N2..." makes each capture wait
+// MS milliseconds, sending nothing, before its frames number N1, N2...
+// (0 is the first), as a camera that settles slowly after its start or
+// stalls for a moment does.
 
 #include <windows.h>
 
@@ -25,14 +30,19 @@ namespace virtualcam {
 inline constexpr const wchar_t* kFriendlyName = L"C\u00e1mara virtual Velkaro";
 inline constexpr const wchar_t* kFormatVariable = L"VELKARO_VIRTUALCAM_FORMAT";
 inline constexpr const wchar_t* kLossVariable = L"VELKARO_VIRTUALCAM_LOSS";
+inline constexpr const wchar_t* kStallVariable = L"VELKARO_VIRTUALCAM_STALL";
 inline constexpr int kInstanceCount = 2;
 
 // {6E1C2B57-4A0D-4C8E-9B3F-5D7A21C0E481}
 inline constexpr CLSID CLSID_VelkaroVirtualCam = {
     0x6e1c2b57, 0x4a0d, 0x4c8e, {0x9b, 0x3f, 0x5d, 0x7a, 0x21, 0xc0, 0xe4, 0x81}};
-// {0B3D5E71-92C4-4F6A-8E1D-3C7B49A2F015}: property 0 is the instance number (DWORD).
+// {0B3D5E71-92C4-4F6A-8E1D-3C7B49A2F015}: property 0 is the instance number
+// (DWORD); property 1 (DWORD, read only) is 1 once the stream has taken a
+// pause or stop: it sends nothing and no frame is on its way downstream.
 inline constexpr GUID kPropSetVelkaroCam = {
     0x0b3d5e71, 0x92c4, 0x4f6a, {0x8e, 0x1d, 0x3c, 0x7b, 0x49, 0xa2, 0xf0, 0x15}};
+inline constexpr DWORD kPropInstance = 0;
+inline constexpr DWORD kPropStreamQuiet = 1;
 
 struct FormatSpec {
   char FourCC[5];  // "RGB3" for RGB24
