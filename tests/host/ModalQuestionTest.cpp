@@ -19,6 +19,7 @@
 #include "ImportHook.h"
 #include "PluginUnderTest.h"
 #include "ScratchFolder.h"
+#include "SqlPeek.h"
 #include "devhost/PluginWindowSteps.h"
 #include "devhost/model/HostModel.h"
 #include "sqlite3.h"
@@ -60,14 +61,6 @@ bool AskedForTheSelection(const std::vector<devhost::HostCall>& calls) {
   for (const devhost::HostCall& call : calls)
     if (call.Function == "get_selected") return true;
   return false;
-}
-
-std::string Utf8(const std::wstring& text) {
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
-                                       nullptr);
-  std::string out(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
-  if (size > 0) WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr, nullptr);
-  return out;
 }
 
 // The windows as the hook saw them, and whether the plug-in acted.
@@ -192,19 +185,7 @@ class ModalQuestion : public ::testing::Test {
 
   // The one text cell of a query on database ("" when there is no row).
   static std::string Consulta(const std::wstring& database, const std::string& sql) {
-    sqlite3* db = nullptr;
-    std::string result;
-    if (sqlite3_open_v2(Utf8(database).c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-      sqlite3_stmt* statement = nullptr;
-      if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
-          sqlite3_step(statement) == SQLITE_ROW) {
-        const unsigned char* text = sqlite3_column_text(statement, 0);
-        result = text ? reinterpret_cast<const char*>(text) : "(null)";
-      }
-      sqlite3_finalize(statement);
-    }
-    sqlite3_close(db);
-    return result;
+    return ConsultaSql(database, sql);
   }
   std::string Filas(const std::string& tabla, const std::wstring& guid) const {
     return Consulta(Database(), "select count(*) from " + tabla + " where GUID='" + Utf8(guid) + "'");

@@ -4,16 +4,12 @@
 
 #include "sqlite3.h"
 
-namespace {
-
 std::string Utf8(const std::wstring& text) {
   const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
   std::string result(size > 0 ? size - 1 : 0, '\0');
   if (size > 1) WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, result.data(), size, nullptr, nullptr);
   return result;
 }
-
-}  // namespace
 
 std::string ConsultaSql(const std::wstring& path, const std::string& sql) {
   sqlite3* db = nullptr;

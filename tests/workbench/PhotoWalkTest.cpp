@@ -14,20 +14,13 @@
 
 #include "DevHostRun.h"
 #include "SavedBmp.h"
+#include "SqlPeek.h"
 #include "ScratchFolder.h"
 #include "devhost/model/IfcImport.h"
 #include "sqlite3.h"
 #include "virtualcam/VirtualCamSetup.h"
 
 namespace {
-
-std::string Utf8(const std::wstring& text) {
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
-                                       nullptr);
-  std::string out(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
-  if (size > 0) WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr, nullptr);
-  return out;
-}
 
 std::wstring Wide(const std::string& text) {
   const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);

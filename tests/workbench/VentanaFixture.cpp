@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "SqlPeek.h"
 #include "rtl/Exceptions.h"
 
 namespace {
@@ -52,16 +53,5 @@ void VentanaTest::PulsaBoton() {
 }
 
 std::string VentanaTest::Consulta(const std::wstring& database, const std::string& sql) {
-  sqlite3* db = nullptr;
-  std::string result;
-  if (sqlite3_open_v2(UnicodeToUtf8(database).c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW) {
-      const unsigned char* text = sqlite3_column_text(stmt, 0);
-      result = text ? reinterpret_cast<const char*>(text) : "(null)";
-    }
-    sqlite3_finalize(stmt);
-  }
-  sqlite3_close(db);
-  return result;
+  return ConsultaSql(database, sql);
 }
