@@ -4,9 +4,6 @@
 
 #include <windows.h>
 
-#include <algorithm>
-#include <vector>
-
 #include "rtl/DateTime.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Files.h"
@@ -45,17 +42,9 @@ bool VeAFila(TDataSet& tabla, const wchar_t* columna, int id) {
 // read.
 bool GuardaLosBytes(const UnicodeString& path, const TBytes& bytes) {
   try {
-    TFileStream fichero(path, fmOpenRead);
-    if (fichero.Size() != static_cast<std::int64_t>(bytes.size())) return false;
-    std::vector<std::uint8_t> trozo(1 << 20);
-    for (size_t hecho = 0; hecho < bytes.size();) {
-      const size_t leido = fichero.Read(trozo.data(), std::min(trozo.size(), bytes.size() - hecho));
-      if (leido == 0 || !std::equal(trozo.begin(), trozo.begin() + static_cast<std::ptrdiff_t>(leido),
-                                    bytes.begin() + static_cast<std::ptrdiff_t>(hecho)))
-        return false;
-      hecho += leido;
-    }
-    return true;
+    TMemoryStream fichero;
+    fichero.LoadFromFile(path);
+    return fichero.Bytes() == bytes;
   } catch (const Exception&) {
     return false;
   }
