@@ -151,10 +151,8 @@ TEST_F(Modal, EveryScriptedBoxAndDialogLeavesItsOwnerToItAndDisablesTheThreadsOt
 }
 
 // A modal form disables and enables its owner itself, through its scope,
-// and its owner is enabled and active again before the form hides.
-TEST_F(Modal, AModalFormDisablesTheThreadsOtherWindowsWhileOpenAndItsOwnerIsActiveBeforeItHides) {
-  LookingSeam seam;
-  SetModalSeam(&seam);
+// and its owner is enabled and active again as the form hides.
+TEST_F(Modal, AModalFormDisablesTheThreadsOtherWindowsWhileOpenAndItsOwnerIsActiveAsItHides) {
   FormPtr modal(CreateForm<TForm>(nullptr));
   Seen seen;
   Application->OnIdle = [&](TObject*, bool&) {
@@ -175,7 +173,6 @@ TEST_F(Modal, AModalFormDisablesTheThreadsOtherWindowsWhileOpenAndItsOwnerIsActi
   EXPECT_EQ(seen.Depth, 1);
   EXPECT_TRUE(ownerActiveAtHide);
   ExpectRestored();
-  SetModalSeam(nullptr);
 }
 
 TEST_F(Modal, AnExceptionThatLeavesTheSeamLeavesTheWindowsAsTheyWere) {
