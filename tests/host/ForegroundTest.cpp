@@ -5,7 +5,8 @@
 // copy of the built velkaro.dll, with the real camera library it carries
 // and the virtual camera; the boxes are played by hooks that behave as the
 // system documents its boxes (a box enables again only an owner that it
-// disabled itself), which this system's own boxes hide.
+// disabled itself): Wine's own boxes bring their owner to the front as
+// they end, which would hide the fault.
 
 #include <gtest/gtest.h>
 

@@ -10,8 +10,8 @@
 //    run side by side: a program that looks at it moves to a desktop of
 //    its own first, where the windows of the others never take it.
 //  - DocumentedModal plays a modal box or dialog of the system as the
-//    system documents it (some builds of the system force the owner to the
-//    front at a dialog's end, which would hide a fault).
+//    system documents it (Wine's dialogs bring their owner to the front as
+//    they end, which would hide a fault).
 
 #include <windows.h>
 
