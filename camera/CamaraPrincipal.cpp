@@ -9,6 +9,7 @@
 #include "ui/Application.h"
 #include "ui/Dialogs.h"
 #include "ui/Screen.h"
+#include "ui/SystemModal.h"
 
 namespace {
 
@@ -238,15 +239,9 @@ void TCamaraFormulario::BitBtn_StreamPropClick(TObject*) {
 }
 
 void TCamaraFormulario::ConPaginasModales(const std::function<void()>& show) {
-  // The pages are modal to this window: no click reaches it meanwhile.
-  EnableWindow(Handle(), FALSE);
-  try {
-    show();
-  } catch (...) {
-    EnableWindow(Handle(), TRUE);
-    throw;
-  }
-  EnableWindow(Handle(), TRUE);
+  // The pages are modal to this window: no click reaches it meanwhile, and
+  // it is enabled again before they go, so that it is active after them.
+  RunSystemModal(Handle(), show);
 }
 
 void TCamaraFormulario::VideoImageVideoLost(TObject*) {

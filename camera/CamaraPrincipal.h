@@ -91,7 +91,8 @@ class TCamaraFormulario : public TForm {
   void ShowIdleButtons();
   // Enables or disables a button, with the glyph that goes with it.
   void Habilita(TBitBtn* button, bool enabled);
-  // Runs a property call of the frame source with this window disabled.
+  // Runs a property call of the frame source, whose pages are a modal
+  // window of this one (ui/SystemModal.h).
   void ConPaginasModales(const std::function<void()>& show);
 
   TCaptureBackend backend_;

@@ -31,8 +31,11 @@ UnicodeString TomaFotoNueva(HMODULE& libreria) {
   }
   {
     // The camera window runs its own modal loop in the camera library;
-    // for the plug-in it is one of its modal loops all the same.
-    TModalScope modal;
+    // for the plug-in it is one of its modal loops all the same. Its owner
+    // is the window active now, which the camera window disables and
+    // enables again before it hides: left to it here, or it would hide
+    // while its owner is still disabled and the activation would leave us.
+    TModalScope modal(GetActiveWindow());
     Camara().Muestra(scratch, libreria);
   }
   return FileExists(scratch) ? scratch : UnicodeString();

@@ -27,5 +27,7 @@ TCamara& Camara();
 // that cannot be deleted is told in a message and the camera is not shown,
 // so that an earlier picture is never taken for a new one. The camera is a
 // modal loop of the plug-in (ui/ModalScope.h): while it is open the
-// thread's other windows take no input and host callbacks wait.
+// thread's other windows take no input and host callbacks wait. The active
+// window, the camera window's owner, is the camera window's to disable and
+// enable.
 UnicodeString TomaFotoNueva(HMODULE& libreria);

@@ -37,14 +37,14 @@ UINT IconStyle(TMsgDlgType type) {
 
 int TModalSeam::ShowMessageBox(const TMessageRequest& request) {
   // IDOK..IDNO have the values of mrOk..mrNo.
-  return MessageBoxW(GetActiveWindow(), request.Text.c_str(), request.Caption.c_str(),
+  return MessageBoxW(Owner(), request.Text.c_str(), request.Caption.c_str(),
                      ButtonStyle(request.Buttons) | IconStyle(request.Type) | MB_TASKMODAL);
 }
 
 namespace {
 
 // Shows the open or save dialog for request with the given extra flags.
-bool ShowFileDialog(TOpenFileRequest& request, DWORD flags, BOOL(WINAPI* show)(OPENFILENAMEW*)) {
+bool ShowFileDialog(HWND owner, TOpenFileRequest& request, DWORD flags, BOOL(WINAPI* show)(OPENFILENAMEW*)) {
   // "a|b|c|d" becomes "a\0b\0c\0d\0\0", as the dialog wants it.
   std::vector<wchar_t> filter(request.Filter.begin(), request.Filter.end());
   for (wchar_t& c : filter)
@@ -55,7 +55,7 @@ bool ShowFileDialog(TOpenFileRequest& request, DWORD flags, BOOL(WINAPI* show)(O
   request.FileName.copy(file.data(), std::min(request.FileName.size(), file.size() - 1));
   OPENFILENAMEW ofn{};
   ofn.lStructSize = sizeof(ofn);
-  ofn.hwndOwner = GetActiveWindow();
+  ofn.hwndOwner = owner;
   ofn.lpstrFilter = request.Filter.empty() ? nullptr : filter.data();
   ofn.nFilterIndex = static_cast<DWORD>(request.FilterIndex);
   ofn.lpstrFile = file.data();
@@ -73,24 +73,45 @@ bool ShowFileDialog(TOpenFileRequest& request, DWORD flags, BOOL(WINAPI* show)(O
 
 }  // namespace
 
-bool TModalSeam::OpenFile(TOpenFileRequest& request) { return ShowFileDialog(request, 0, GetOpenFileNameW); }
-
-bool TModalSeam::SaveFile(TSaveFileRequest& request) {
-  return ShowFileDialog(request, request.OverwritePrompt ? OFN_OVERWRITEPROMPT : 0, GetSaveFileNameW);
+bool TModalSeam::OpenFile(TOpenFileRequest& request) {
+  return ShowFileDialog(Owner(), request, 0, GetOpenFileNameW);
 }
 
+bool TModalSeam::SaveFile(TSaveFileRequest& request) {
+  return ShowFileDialog(Owner(), request, request.OverwritePrompt ? OFN_OVERWRITEPROMPT : 0, GetSaveFileNameW);
+}
+
+// One Run... call: its owner, decided once, and its modal scope. A box
+// shown while another is open (from the other's message loop) has its own
+// owner; the other's is back when it has gone.
+class TModalSeam::TRun {
+ public:
+  explicit TRun(TModalSeam& seam, HWND owner = GetActiveWindow())
+      : seam_(seam), outer_(seam.owner_), scope_(owner) {
+    seam_.owner_ = owner;
+  }
+  ~TRun() { seam_.owner_ = outer_; }
+  TRun(const TRun&) = delete;
+  TRun& operator=(const TRun&) = delete;
+
+ private:
+  TModalSeam& seam_;
+  HWND outer_;
+  TModalScope scope_;
+};
+
 int TModalSeam::RunMessageBox(const TMessageRequest& request) {
-  TModalScope modal;
+  TRun run(*this);
   return ShowMessageBox(request);
 }
 
 bool TModalSeam::RunOpenFile(TOpenFileRequest& request) {
-  TModalScope modal;
+  TRun run(*this);
   return OpenFile(request);
 }
 
 bool TModalSeam::RunSaveFile(TSaveFileRequest& request) {
-  TModalScope modal;
+  TRun run(*this);
   return SaveFile(request);
 }
 

@@ -2,6 +2,8 @@
 // Message boxes. Every modal box goes through the modal seam, so a test can
 // script the answer and record the text instead of waiting on a window.
 
+#include <windows.h>
+
 #include "rtl/UnicodeString.h"
 
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
@@ -51,10 +53,11 @@ struct TSaveFileRequest : TOpenFileRequest {
 };
 
 // The one place where modal boxes are shown. The default shows Win32
-// boxes owned by the active window; tests install their own. Callers use
-// the Run... functions: each runs the box inside a modal scope (see
-// ui/ModalScope.h), so that while it is open, scripted or real, the
-// thread's other windows take no input.
+// boxes; tests install their own. Callers use the Run... functions: each
+// takes the window active at the call as the box's owner and runs the box
+// inside a modal scope (see ui/ModalScope.h) that disables the thread's
+// other windows and leaves the owner to the box, which disables it while
+// open and enables it again before it goes.
 class TModalSeam {
  public:
   virtual ~TModalSeam() = default;
@@ -70,6 +73,15 @@ class TModalSeam {
   virtual int ShowMessageBox(const TMessageRequest& request);
   virtual bool OpenFile(TOpenFileRequest& request);
   virtual bool SaveFile(TSaveFileRequest& request);
+
+  // While one of those runs: the owner of its box (null when no window of
+  // the thread was active), the one window of the thread that the scope
+  // left enabled.
+  HWND Owner() const { return owner_; }
+
+ private:
+  class TRun;
+  HWND owner_ = nullptr;
 };
 
 // Installs seam (null restores the default) and returns the previous one.

@@ -7,10 +7,16 @@ namespace {
 thread_local int depth = 0;
 std::function<void()> endHandler;
 
+struct Collect {
+  HWND owner;
+  std::vector<HWND>* windows;
+};
+
 BOOL CALLBACK CollectEnabled(HWND hwnd, LPARAM data) {
-  if (!IsWindowVisible(hwnd) || !IsWindowEnabled(hwnd)) return TRUE;
+  const auto* collect = reinterpret_cast<const Collect*>(data);
+  if (hwnd == collect->owner || !IsWindowVisible(hwnd) || !IsWindowEnabled(hwnd)) return TRUE;
   try {
-    reinterpret_cast<std::vector<HWND>*>(data)->push_back(hwnd);
+    collect->windows->push_back(hwnd);
   } catch (const std::bad_alloc&) {
     return FALSE;  // no exception crosses the system's frames
   }
@@ -19,8 +25,9 @@ BOOL CALLBACK CollectEnabled(HWND hwnd, LPARAM data) {
 
 }  // namespace
 
-TModalScope::TModalScope() : active_(GetActiveWindow()), focus_(GetFocus()) {
-  EnumThreadWindows(GetCurrentThreadId(), CollectEnabled, reinterpret_cast<LPARAM>(&disabled_));
+TModalScope::TModalScope(HWND owner) : active_(GetActiveWindow()), focus_(GetFocus()) {
+  Collect collect{owner, &disabled_};
+  EnumThreadWindows(GetCurrentThreadId(), CollectEnabled, reinterpret_cast<LPARAM>(&collect));
   for (HWND hwnd : disabled_) EnableWindow(hwnd, FALSE);
   ++depth;
 }
@@ -32,8 +39,9 @@ void TModalScope::End() noexcept {
   open_ = false;
   for (HWND hwnd : disabled_)
     if (IsWindow(hwnd)) EnableWindow(hwnd, TRUE);
-  // A box closes while its owner is still disabled, so the system may have
-  // activated another window meanwhile; disabling took the focus away.
+  // A modal form is still up and active when it ends its scope: the window
+  // active before takes the activation back before the form hides.
+  // Disabling took the focus away.
   if (active_ && IsWindow(active_) && IsWindowEnabled(active_) && GetActiveWindow() != active_)
     SetActiveWindow(active_);
   if (focus_ && IsWindow(focus_) && IsWindowVisible(focus_) && IsWindowEnabled(focus_) && GetFocus() != focus_)

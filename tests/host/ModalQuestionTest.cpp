@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "Foreground.h"
 #include "ImportHook.h"
 #include "PluginUnderTest.h"
 #include "ScratchFolder.h"
@@ -38,10 +39,16 @@ const wchar_t kCasoI[] = L"Caso no contemplado TVelkaroPrincipalFormulario::Ajus
 std::function<int(const std::wstring& text)> whileBoxOpen;
 std::function<std::wstring()> whileFileDialogOpen;  // the file chosen; "" cancels
 
-int WINAPI HookedMessageBox(HWND, LPCWSTR text, LPCWSTR, UINT) { return whileBoxOpen(text ? text : L""); }
+// The hooks are open as the system's boxes are: they disable their owner.
+int WINAPI HookedMessageBox(HWND owner, LPCWSTR text, LPCWSTR, UINT) {
+  int answer = IDOK;
+  DocumentedModal(owner, [&] { answer = whileBoxOpen(text ? text : L""); });
+  return answer;
+}
 
 BOOL WINAPI HookedOpenFile(OPENFILENAMEW* dialog) {
-  const std::wstring chosen = whileFileDialogOpen();
+  std::wstring chosen;
+  DocumentedModal(dialog->hwndOwner, [&] { chosen = whileFileDialogOpen(); });
   if (chosen.empty() || chosen.size() >= dialog->nMaxFile) return FALSE;
   chosen.copy(dialog->lpstrFile, chosen.size());
   dialog->lpstrFile[chosen.size()] = L'\0';

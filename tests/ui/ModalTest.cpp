@@ -1,8 +1,11 @@
 // Modal for the whole thread: while a message box, a file dialog or a
 // modal form is open, every other window of the thread (a host's window
 // included) takes no input, and afterwards exactly the windows that were
-// enabled are enabled again, the focus back where it was. Scripted seams
-// run inside the same scope as the real boxes, which are tested here too.
+// enabled are enabled again, the focus back where it was. The owner of a
+// box or dialog is left to it: a box enables again only an owner that it
+// disabled itself, and one that goes while its owner is disabled passes
+// the activation to another program's window. Scripted seams run inside
+// the same scope as the real boxes, which are tested here too.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -18,6 +21,7 @@
 #include "ui/ModalScope.h"
 #include "ui/OpenDialog.h"
 #include "ui/SaveDialog.h"
+#include "ui/SystemModal.h"
 
 namespace {
 
@@ -78,20 +82,25 @@ class Modal : public ::testing::Test {
   TEdit* edit_ = nullptr;
 };
 
-// Answers every box and dialog after calling Look.
+// Answers every box and dialog after calling look and noting the owner.
 struct LookingSeam : TModalSeam {
   std::function<void()> look;
+  HWND owner = nullptr;
   int ShowMessageBox(const TMessageRequest&) override {
-    look();
+    Open();
     return mrYes;
   }
   bool OpenFile(TOpenFileRequest&) override {
-    look();
+    Open();
     return false;
   }
   bool SaveFile(TSaveFileRequest&) override {
-    look();
+    Open();
     return false;
+  }
+  void Open() {
+    owner = Owner();
+    look();
   }
 };
 
@@ -118,32 +127,52 @@ std::vector<ModalKind> SeamKinds() {
   };
 }
 
-TEST_F(Modal, EveryScriptedBoxAndDialogAndAModalFormDisableTheThreadsOtherWindowsWhileOpen) {
+// The form, active at the call, owns the box: the scope leaves it to the
+// box (a scripted one here, which does nothing with it) and disables the
+// rest.
+TEST_F(Modal, EveryScriptedBoxAndDialogLeavesItsOwnerToItAndDisablesTheThreadsOtherWindowsWhileOpen) {
   LookingSeam seam;
   SetModalSeam(&seam);
-  std::vector<ModalKind> kinds = SeamKinds();
-  kinds.push_back({"ShowModal", [&seam] {
-                     FormPtr modal(CreateForm<TForm>(nullptr));
-                     Application->OnIdle = [&](TObject*, bool&) {
-                       seam.look();
-                       modal->SetModalResult(mrOk);
-                     };
-                     modal->ShowModal();
-                     Application->OnIdle = nullptr;
-                   }});
-  for (const ModalKind& kind : kinds) {
+  for (const ModalKind& kind : SeamKinds()) {
     SCOPED_TRACE(kind.Name);
     Seen seen;
+    seam.owner = nullptr;
     seam.look = [&] { seen = Look(); };
     kind.Run();
     EXPECT_TRUE(seen.Open);
+    EXPECT_EQ(seam.owner, form_->Handle());
+    EXPECT_TRUE(seen.FormEnabled) << "the scope disabled the box's owner";
     EXPECT_FALSE(seen.HostEnabled);
-    EXPECT_FALSE(seen.FormEnabled);
     EXPECT_FALSE(seen.DisabledBeforeEnabled);
     EXPECT_EQ(seen.Depth, 1);
     ExpectRestored();
   }
   SetModalSeam(nullptr);
+}
+
+// A modal form disables and enables its owner itself, through its scope,
+// and its owner is enabled and active again as the form hides.
+TEST_F(Modal, AModalFormDisablesTheThreadsOtherWindowsWhileOpenAndItsOwnerIsActiveAsItHides) {
+  FormPtr modal(CreateForm<TForm>(nullptr));
+  Seen seen;
+  Application->OnIdle = [&](TObject*, bool&) {
+    seen = Look();
+    modal->SetModalResult(mrOk);
+  };
+  bool ownerActiveAtHide = false;  // seen as the form has just hidden
+  modal->OnHide = [&](TObject*) {
+    ownerActiveAtHide = IsWindowEnabled(form_->Handle()) && GetActiveWindow() == form_->Handle();
+  };
+  modal->ShowModal();
+  Application->OnIdle = nullptr;
+  EXPECT_TRUE(seen.Open);
+  EXPECT_EQ(GetWindow(modal->Handle(), GW_OWNER), form_->Handle());
+  EXPECT_FALSE(seen.FormEnabled);
+  EXPECT_FALSE(seen.HostEnabled);
+  EXPECT_FALSE(seen.DisabledBeforeEnabled);
+  EXPECT_EQ(seen.Depth, 1);
+  EXPECT_TRUE(ownerActiveAtHide);
+  ExpectRestored();
 }
 
 TEST_F(Modal, AnExceptionThatLeavesTheSeamLeavesTheWindowsAsTheyWere) {
@@ -176,6 +205,54 @@ TEST_F(Modal, TheEndHandlerRunsOnceTheOutermostLoopHasEnded) {
   EXPECT_EQ(ends, std::vector<int>{0}) << "ended once";
   SetModalEndHandler(nullptr);
   ExpectRestored();
+}
+
+// A modal window that a system call shows (a property frame) with the form
+// as its owner: the form takes no input while it is up, also while a box
+// of the frame comes and goes, and is enabled again before the frame
+// hides, so that it is active after. The frame owned by the form or by
+// none (the system builds differ), hidden before it is destroyed or not.
+TEST_F(Modal, ASystemModalWindowKeepsItsOwnerDisabledUntilItGoes) {
+  struct Case {
+    const char* Name;
+    bool Owned;
+    bool HiddenFirst;
+  };
+  const Case cases[] = {
+      {"ownerless, hidden first", false, true},
+      {"owned, destroyed while shown", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Seen seen;
+    bool enabledAfterInnerBox = true;
+    HWND activeAtHide = nullptr;
+    RunSystemModal(form_->Handle(), [&] {
+      HWND frame = CreateWindowExW(0, L"STATIC", L"frame", WS_POPUP | WS_CAPTION | WS_VISIBLE, 50, 50, 200, 100,
+                                   c.Owned ? form_->Handle() : nullptr, nullptr, nullptr, nullptr);
+      ASSERT_TRUE(frame);
+      HWND box = CreateWindowExW(0, L"STATIC", L"box", WS_POPUP | WS_CAPTION | WS_VISIBLE, 80, 80, 100, 50, frame,
+                                 nullptr, nullptr, nullptr);
+      seen = Look();
+      ShowWindow(box, SW_HIDE);
+      DestroyWindow(box);
+      enabledAfterInnerBox = IsWindowEnabled(form_->Handle()) != FALSE;
+      if (c.HiddenFirst) {
+        ShowWindow(frame, SW_HIDE);
+        activeAtHide = GetActiveWindow();
+      }
+      DestroyWindow(frame);
+      if (!c.HiddenFirst) activeAtHide = GetActiveWindow();
+    });
+    EXPECT_TRUE(seen.Open);
+    EXPECT_FALSE(seen.FormEnabled);
+    EXPECT_FALSE(seen.HostEnabled);
+    EXPECT_FALSE(seen.DisabledBeforeEnabled);
+    EXPECT_EQ(seen.Depth, 1);
+    EXPECT_FALSE(enabledAfterInnerBox) << "the frame's own box enabled the owner";
+    EXPECT_EQ(activeAtHide, form_->Handle()) << "the frame went while its owner was disabled";
+    ExpectRestored();
+  }
 }
 
 // The real boxes of the default seam, found by a timer of this thread,
@@ -220,14 +297,19 @@ TEST_F(Modal, RealBoxesAndFileDialogsDisableTheThreadsOtherWindowsWhileOpen) {
     SCOPED_TRACE(c.Name);
     Seen seen;
     RealBox::button = c.Button;
-    RealBox::onBox = [&](HWND) { seen = Look(); };
+    HWND owner = nullptr;
+    RealBox::onBox = [&](HWND box) {
+      seen = Look();
+      owner = GetWindow(box, GW_OWNER);
+    };
     const UINT_PTR timer = SetTimer(nullptr, 0, 20, RealBox::Tick);
     ASSERT_TRUE(timer);
     EXPECT_EQ(c.Run(), c.Expected);
     KillTimer(nullptr, timer);
     EXPECT_TRUE(seen.Open);
+    EXPECT_EQ(owner, form_->Handle()) << "owned by the window active at the call";
     EXPECT_FALSE(seen.HostEnabled);
-    EXPECT_FALSE(seen.FormEnabled);
+    EXPECT_FALSE(seen.FormEnabled) << "the box disables its owner";
     EXPECT_FALSE(seen.DisabledBeforeEnabled);
     ExpectRestored();
   }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <tuple>
 
+#include "Foreground.h"
 #include "rtl/Exceptions.h"
 #include "ui/Application.h"
 #include "ui/Button.h"
@@ -54,13 +55,16 @@ std::string Bmp(int width, int height, std::uint8_t blue, std::uint8_t green, st
 }
 
 // Plays the camera: records each call and writes the next scripted picture
-// (or none) at the file it is given.
+// (or none) at the file it is given. Its window is modal to the active
+// window, as the camera window is: it disables that window while open.
 class CamaraGuionada : public TCamara {
  public:
   void Muestra(const UnicodeString& fichero, HMODULE&) override {
     Llamadas.push_back(fichero);
     ExistiaAntes.push_back(FileExistsW(fichero));
-    if (AlAbrir) AlAbrir();
+    DocumentedModal(GetActiveWindow(), [this] {
+      if (AlAbrir) AlAbrir();
+    });
     if (Fotos.empty()) return;
     if (!Fotos.front().empty()) WriteFileBytes(fichero, Fotos.front());
     Fotos.pop_front();
