@@ -70,6 +70,7 @@ TEST_F(SeleccionSinNucleo, WithoutAWindowTheHostIsNotAsked) {
   Modelo().ClearCalls();
   ProcesaCambioSeleccion(&kPlugin, nullptr);
   EXPECT_TRUE(Modelo().Calls().empty());
+  EXPECT_TRUE(cajas_.Textos.empty());
 }
 
 // Two windows live at once: only the one handed to the road changes.
