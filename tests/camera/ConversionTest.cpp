@@ -1,6 +1,6 @@
 // Frame conversions: the YUV tables' figures, known pixels, the exact byte
-// counts, the planar chroma order, odd sizes, and the vector path equal to the plain
-// table loop for every Y, U and V.
+// counts, the planar chroma order, odd sizes, and the vector path equal to
+// the plain table loop for every Y, U and V.
 
 #include <gtest/gtest.h>
 
