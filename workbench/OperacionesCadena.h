@@ -26,7 +26,8 @@ double DaReal(const UnicodeString& text);
 
 // The decimal separator of the number format DaReal uses: the user
 // locale's, read on first use. FijaSeparadorDecimal replaces it for the
-// whole process, the way a program changes its number format.
+// whole process, the way a program changes its number format; L'\0' drops
+// it, so that the next use reads the user locale's again.
 wchar_t SeparadorDecimal();
 void FijaSeparadorDecimal(wchar_t separator);
 

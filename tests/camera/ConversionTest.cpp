@@ -1,13 +1,15 @@
 // Frame conversions: the YUV tables' figures, known pixels, the exact byte
-// counts, the planar chroma order, and the vector path equal to the plain
-// table loop for every Y, U and V.
+// counts, the planar chroma order, odd sizes, and the vector path equal to
+// the plain table loop for every Y, U and V.
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <random>
+#include <utility>
 #include <vector>
 
+#include "GuardedBuffer.h"
 #include "camera/Conversiones.h"
 
 using namespace frames;
@@ -149,20 +151,40 @@ TEST(FrameFormats, Yv12IsI420WithUAndVExchanged) {
   EXPECT_EQ(std::memcmp(p.At(3, 4), expected, 3), 0);
 }
 
+// A pixel without a pair (the last of an odd width) and, for 4:2:0, a row
+// without a chroma row (the last of an odd height) keep what the picture
+// held, on every path; the frame ends at an inaccessible page, so that a
+// read past it faults.
 TEST(FrameFormats, OddSizesLeaveTheLastColumnAndRowAlone) {
-  const int w = 21, h = 5;  // 10 pairs a row, 2 chroma rows
-  std::vector<std::uint8_t> packed(w * h * 2, 128), planar(w * h * 3 / 2, 128);
-  TYuvConverter converter(Tables());
-  Picture a(w, h, 0x11), b(w, h, 0x11);
-  converter.ConvertPackedYuv422(packed.data(), a.Rows());
-  converter.ConvertPlanarYuv420(planar.data(), false, b.Rows());
+  const std::uint8_t kHeld = 0x11;
   std::uint8_t grey[3];
   YuvToBgr(Tables(), 128, 128, 128, grey);
-  EXPECT_EQ(std::memcmp(a.At(19, 4), grey, 3), 0);
-  EXPECT_EQ(a.At(20, 4)[0], 0x11);   // last column untouched
-  EXPECT_EQ(std::memcmp(b.At(19, 3), grey, 3), 0);
-  EXPECT_EQ(b.At(20, 3)[0], 0x11);
-  EXPECT_EQ(b.At(0, 4)[0], 0x11);    // row without a chroma row untouched
+  for (const bool planar : {true, false})
+    for (const auto& [w, h] : {std::pair{21, 5}, std::pair{97, 7}, std::pair{131, 3}})
+      for (const bool fastPath : {false, true}) {
+        SCOPED_TRACE(testing::Message() << (planar ? "planar " : "packed ") << w << " x " << h
+                                        << (fastPath ? ", fast path" : ", table loop"));
+        TYuvConverter converter(Tables());
+        if (!fastPath) converter.DisableFastPath();
+        const size_t bytes = planar ? static_cast<size_t>(w) * h * 3 / 2 : static_cast<size_t>(w) * h * 2;
+        GuardedBuffer frame(bytes, GuardedBuffer::AfterEnd);
+        std::memset(frame.Data(), 128, bytes);
+        Picture p(w, h, kHeld);
+        if (planar)
+          converter.ConvertPlanarYuv420(frame.Data(), false, p.Rows());
+        else
+          converter.ConvertPackedYuv422(frame.Data(), p.Rows());
+        const int rows = planar ? h - 1 : h;  // h is odd
+        int wrong = 0;
+        for (int y = 0; y < h; ++y)
+          for (int x = 0; x < w; ++x) {
+            const bool converted = y < rows && x < w - 1;
+            const std::uint8_t held[3] = {kHeld, kHeld, kHeld};
+            if (std::memcmp(p.At(x, y), converted ? grey : held, 3) != 0 && wrong++ < 3)
+              ADD_FAILURE() << "pixel " << x << "," << y << (converted ? " not converted" : " changed");
+          }
+        EXPECT_EQ(wrong, 0);
+      }
 }
 
 // The vector paths this processor runs.

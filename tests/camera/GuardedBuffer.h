@@ -1,7 +1,8 @@
 #pragma once
 // A buffer that touches an inaccessible page: at its end (a read or write
 // past the last byte faults) or at its start (one before the first byte
-// faults). Size 0 is allowed.
+// faults). Size 0 is allowed. Such a fault ends the program at once with a
+// line that names it.
 
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +20,7 @@ class GuardedBuffer {
 
  private:
   void* base_ = nullptr;
+  std::uintptr_t guard_ = 0;  // the inaccessible page
   std::uint8_t* data_ = nullptr;
   std::size_t size_ = 0;
 };

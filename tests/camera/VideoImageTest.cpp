@@ -682,8 +682,11 @@ TEST_F(FrameSource, APropertyCallOutlivesNoCaptureAndWhatCameMeanwhileFollowsIt)
 // padded (21 x 3 = 63 bytes a row, 318 x 3 = 954) and whose planes do not
 // divide evenly (21 x 5), with frame content that differs in every byte.
 // The expected picture is built here from the rules for each layout and
-// the conversion formulas, not from the library's tables.
-namespace spec {
+// the conversion formulas, not from the library's tables. A pixel without
+// a pair (the last of an odd width) and, for 4:2:0, a row without a chroma
+// row (the last of an odd height) keep what the picture held: a second
+// frame, different in every byte, leaves them as the first left them.
+namespace expected {
 
 std::int32_t Round(double x) { return static_cast<std::int32_t>(std::nearbyint(x)); }
 std::uint8_t Clip(int k) { return static_cast<std::uint8_t>(k < 0 ? 0 : (k > 255 ? 255 : k)); }
@@ -695,7 +698,7 @@ std::vector<std::uint8_t> Bgr(int y, int u, int v) {
           Clip((luma + Round(v * 408.583 - 57067.776)) / 256)};
 }
 
-}  // namespace spec
+}  // namespace expected
 
 TEST_F(FrameSource, YuvFramesAtPaddedAndOddSizesGiveEveryPixel) {
   enum Layout { Planar, Packed };
@@ -739,18 +742,27 @@ TEST_F(FrameSource, YuvFramesAtPaddedAndOddSizesGiveEveryPixel) {
     }
     for (size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<std::uint8_t>(16 + (i * 37 + i / 7) % 224);
     s.Push(frame);
+    TBitmap before;
+    source.GetBitmap(before);
+    for (size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<std::uint8_t>(16 + (i * 37 + i / 7 + 101) % 224);
+    s.Push(frame);
     TBitmap got;
     source.GetBitmap(got);
     ASSERT_EQ(got.Width(), w);
     ASSERT_EQ(got.Height(), h);
-    // Pixel pairs only (an odd last column has no pair), and for 4:2:0
-    // the rows that have a chroma row.
+    ASSERT_EQ(before.Width(), w);
+    ASSERT_EQ(before.Height(), h);
+    // The pixel pairs of the rows that have chroma (for 4:2:0, a chroma row).
     const int rows = c.layout == Planar ? (h / 2) * 2 : h;
+    const int paired = (w / 2) * 2;
     int wrong = 0;
-    for (int y = 0; y < rows; ++y)
-      for (int x = 0; x < (w / 2) * 2; ++x) {
-        const auto want = spec::Bgr(frame[yAt(x, y)], frame[uAt(x, y)], frame[vAt(x, y)]);
-        if (PixelAt(got, x, y) != want && wrong++ < 3) ADD_FAILURE() << "pixel " << x << "," << y;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const bool converted = y < rows && x < paired;
+        const auto want = converted ? expected::Bgr(frame[yAt(x, y)], frame[uAt(x, y)], frame[vAt(x, y)])
+                                    : PixelAt(before, x, y);
+        if (PixelAt(got, x, y) != want && wrong++ < 3)
+          ADD_FAILURE() << "pixel " << x << "," << y << (converted ? "" : ", which has no pair or no chroma row");
       }
     EXPECT_EQ(wrong, 0);
   }

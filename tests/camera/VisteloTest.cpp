@@ -216,10 +216,10 @@ TEST_P(VisteloCapture, SavesTheLivePictureTwiceAndRefusesToCloseWhileRunning) {
 INSTANTIATE_TEST_SUITE_P(Formats, VisteloCapture,
                          testing::Values(FormatCase{"RGB3 320x240", 1, 0, 0.0},
                                          FormatCase{"YUY2 320x240", 0, 0, 0.0},
-                                         // Two decoders of one JPEG picture differ
-                                         // by the rounding of their inverse DCT and
-                                         // colour conversion only: a level or two.
-                                         FormatCase{"MJPG 320x240", 0, 2, 0.5}));
+                                         // The library and this test decode the JPEG
+                                         // picture with one libjpeg and its default
+                                         // settings: the same bytes.
+                                         FormatCase{"MJPG 320x240", 0, 0, 0.0}));
 
 TEST_F(Vistelo, ClosedWithoutSavingReturnsZeroAndTheOldPictureIsGone) {
   struct Case {

@@ -26,8 +26,9 @@ class DatabaseErrorsTest : public ::testing::Test {
     table.SetTableName(L"Elemento");
     table.Open();
   }
-  // Edits the first row and expects the Post to fail with a message holding
-  // expected, leaving the edit as the user left it.
+  // Edits the first row and expects the Post to fail with this message (the
+  // engine's or the layer's own; a line of context may follow it), leaving
+  // the edit as the user left it.
   void ExpectFailedPostKeepsTheEdit(const wchar_t* expected) {
     table.Edit();
     table.FieldByName(L"Name").SetAsString(L"valor del usuario");
@@ -35,7 +36,8 @@ class DatabaseErrorsTest : public ::testing::Test {
       table.Post();
       FAIL() << "Post succeeded";
     } catch (const EDatabaseError& error) {
-      EXPECT_TRUE(Contains(error.Message(), expected)) << UnicodeToUtf8(error.Message());
+      const UnicodeString& message = error.Message();
+      EXPECT_EQ(message.substr(0, message.find(L'\n')), expected) << UnicodeToUtf8(message);
     }
     EXPECT_EQ(table.State(), dsEdit);
     EXPECT_TRUE(table.Modified());
@@ -100,7 +102,7 @@ TEST_F(DatabaseErrorsTest, ReadOnlyFileFailsThePost) {
   HANDLE reader = CreateFileW(db.Path().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(reader, INVALID_HANDLE_VALUE);
   table.Open();
-  ExpectFailedPostKeepsTheEdit(L"readonly");
+  ExpectFailedPostKeepsTheEdit(L"attempt to write a readonly database");
   table.Cancel();
   connection.Disconnect();
   CloseHandle(reader);
@@ -111,7 +113,7 @@ TEST_F(DatabaseErrorsTest, FolderThatTakesNoJournalFailsThePost) {
   // place makes every write fail, as an unwritable folder does.
   const UnicodeString journal = db.Path() + L"-journal";
   ASSERT_TRUE(CreateDirectoryW(journal.c_str(), nullptr));
-  ExpectFailedPostKeepsTheEdit(L"");
+  ExpectFailedPostKeepsTheEdit(L"unable to open database file");
   RemoveDirectoryW(journal.c_str());
   table.Post();
   EXPECT_EQ(db.Scalar("SELECT Name FROM Elemento WHERE Guid = 'G1'"), "valor del usuario");
@@ -134,7 +136,8 @@ TEST_F(DatabaseErrorsTest, ConstraintFailureKeepsTheEditUntilCorrected) {
 
 TEST_F(DatabaseErrorsTest, RowDeletedByAnotherConnectionFailsTheUpdateInsteadOfLosingIt) {
   db.Exec("DELETE FROM Elemento WHERE Guid = 'G1'");
-  ExpectFailedPostKeepsTheEdit(L"not found");
+  ExpectFailedPostKeepsTheEdit(
+      L"The record to update was not found in table Elemento (another user may have deleted it)");
 }
 
 TEST(ConnectionErrors, FileThatIsNoDatabaseIsRefusedAtConnect) {

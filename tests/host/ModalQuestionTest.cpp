@@ -136,14 +136,22 @@ class ModalQuestion : public ::testing::Test {
             AskedForTheSelection(TheHostModel().Calls())};
   }
 
-  // The first visible button with this caption in the plug-in's window.
-  HWND Boton(const std::wstring& caption) const {
+  // The visible buttons with this caption in the plug-in's window.
+  std::vector<HWND> Botones(const std::wstring& caption) const {
+    std::vector<HWND> found;
     for (HWND button : devhost::Descendants(Ventana(), L"BUTTON")) {
       wchar_t text[64] = {};
       GetWindowTextW(button, text, 64);
-      if (caption == text && IsWindowVisible(button)) return button;
+      if (caption == text && IsWindowVisible(button)) found.push_back(button);
     }
-    ADD_FAILURE() << "no visible button " << Utf8(caption);
+    return found;
+  }
+
+  // The one visible button with this caption in the plug-in's window.
+  HWND Boton(const std::wstring& caption) const {
+    const std::vector<HWND> found = Botones(caption);
+    if (found.size() == 1) return found[0];
+    ADD_FAILURE() << found.size() << " visible buttons " << Utf8(caption) << ", expected one";
     return nullptr;
   }
 
@@ -314,9 +322,10 @@ TEST_F(ModalQuestion, ASelectionDuringThePdfDialogWaitsAndThePathGoesToTheElemen
     seen = Look();
     return pdf;
   };
-  HWND boton = Boton(L"PDF");
-  ASSERT_TRUE(boton);
-  SendMessageW(boton, BM_CLICK, 0, 0);
+  // Every item of the tab that takes a report has a PDF button: the first.
+  const std::vector<HWND> pdfs = Botones(L"PDF");
+  ASSERT_FALSE(pdfs.empty());
+  SendMessageW(pdfs.front(), BM_CLICK, 0, 0);
 
   EXPECT_TRUE(seen.Open);
   EXPECT_FALSE(seen.HostEnabled);

@@ -50,7 +50,7 @@ class CargaCamaraTest : public testing::Test {
   void SetUp() override { SetModalSeam(&seam_); }
   void TearDown() override {
     SetModalSeam(nullptr);
-    seam_.CompruebaCajas();
+    seam_.Comprueba();
   }
   std::wstring Libreria() const { return temp_ / L"Vistelo_64.dll"; }
   // The camera library as this program carries it.

@@ -65,10 +65,29 @@ TEST(DaReal, ReadsEitherDecimalSignWhateverTheSystemUses) {
   }
 }
 
+// Gives the user's number format another decimal separator for one test
+// and puts the user's own back after it.
+struct UserSeparatorScope {
+  explicit UserSeparatorScope(const wchar_t* separator) {
+    wchar_t buffer[8] = {};
+    if (GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, buffer, 8) > 1) previous = buffer;
+    changed = !previous.empty() && SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, separator);
+  }
+  ~UserSeparatorScope() {
+    if (changed) SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, previous.c_str());
+  }
+  std::wstring previous;
+  bool changed = false;
+};
+
 TEST(DaReal, StartsFromTheUserLocalesSeparator) {
-  wchar_t buffer[8] = {};
-  ASSERT_GT(GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, buffer, 8), 1);
-  EXPECT_EQ(SeparadorDecimal(), buffer[0]);
+  // The user's separator is ',' here, not that of the locale the tests run
+  // in: a separator taken from anywhere but the user's format shows.
+  SeparatorScope process(L'\0');  // read again on the next use
+  UserSeparatorScope user(L",");
+  ASSERT_TRUE(user.changed) << "the user's decimal separator cannot be set";
+  EXPECT_EQ(SeparadorDecimal(), L',');
+  EXPECT_DOUBLE_EQ(DaReal(L"1.234,5"), 1234.5);
 }
 
 TEST(DaEntero, ConvertsIntegersAndGivesZeroForAnythingElse) {

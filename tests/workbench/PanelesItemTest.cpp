@@ -334,6 +334,13 @@ TEST_F(PanelesTest, APdfChosenForAnItemGoesIntoItsPathColumn) {
   seam_.Ficheros.push_back(carpeta_ / L"no-existe.pdf");
   Ventana().CargarPDFButtonClick(pdf);
   EXPECT_EQ(Ventana().ElementoTabla.FieldByName(ruta->DataField()).AsString(), fichero);
+
+  // Each click asked with the open dialog for PDF files first, then any file.
+  ASSERT_EQ(seam_.Dialogos.size(), 2u);
+  for (const SeamRecorder::Dialogo& dialogo : seam_.Dialogos) {
+    EXPECT_FALSE(dialogo.Guardar);
+    EXPECT_EQ(dialogo.Peticion.Filter, L"Archivos PDF|*.pdf|Todos los archivos|*.*");
+  }
 }
 
 // Deleting a detail row asks first: No keeps the row and its file, Yes

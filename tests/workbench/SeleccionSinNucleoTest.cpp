@@ -21,12 +21,21 @@ namespace {
 
 int kPlugin = 0;  // its address is the plug-in handle
 
-// Answers every box and keeps its text.
+// Answers every box and keeps its text; no test here expects a file
+// dialog: one fails the test and is cancelled.
 class Cajas : public TModalSeam {
  public:
   int ShowMessageBox(const TMessageRequest& request) override {
     Textos.push_back(request.Text);
     return mrOk;
+  }
+  bool OpenFile(TOpenFileRequest& request) override {
+    ADD_FAILURE() << "an open dialog, filter \"" << UnicodeToUtf8(request.Filter) << "\"";
+    return false;
+  }
+  bool SaveFile(TSaveFileRequest& request) override {
+    ADD_FAILURE() << "a save dialog, filter \"" << UnicodeToUtf8(request.Filter) << "\"";
+    return false;
   }
   std::vector<std::wstring> Textos;
 };
@@ -70,6 +79,7 @@ TEST_F(SeleccionSinNucleo, WithoutAWindowTheHostIsNotAsked) {
   Modelo().ClearCalls();
   ProcesaCambioSeleccion(&kPlugin, nullptr);
   EXPECT_TRUE(Modelo().Calls().empty());
+  EXPECT_TRUE(cajas_.Textos.empty());
 }
 
 // Two windows live at once: only the one handed to the road changes.

@@ -20,15 +20,33 @@ void VentanaTest::TearDown() {
   on_plugin_unload();
   SetModalSeam(nullptr);
   Modelo().Reset();
-  seam_.CompruebaCajas();
+  seam_.Comprueba();
 }
 
-void SeamRecorder::CompruebaCajas() const {
+void SeamRecorder::Comprueba() const {
   for (const std::wstring& texto : mostradas_) {
     const bool esperada = std::any_of(esperadas_.begin(), esperadas_.end(),
                                       [&](const auto& espera) { return espera.Matches(texto); });
     if (!esperada) ADD_FAILURE() << "a message box the test did not expect: " << UnicodeToUtf8(texto);
   }
+  for (const Dialogo& dialogo : sinRespuesta_)
+    ADD_FAILURE() << "a file dialog the test did not expect: " << (dialogo.Guardar ? "save" : "open")
+                  << ", filter \"" << UnicodeToUtf8(dialogo.Peticion.Filter) << "\"";
+  for (const std::wstring& fichero : Ficheros)
+    ADD_FAILURE() << "a file dialog the test expected did not come; its answer: \"" << UnicodeToUtf8(fichero) << "\"";
+}
+
+bool SeamRecorder::Responde(bool guardar, TOpenFileRequest& request) {
+  Dialogos.push_back({guardar, request});
+  if (Ficheros.empty()) {
+    sinRespuesta_.push_back(Dialogos.back());
+    return false;
+  }
+  const std::wstring fichero = Ficheros.front();
+  Ficheros.pop_front();
+  if (fichero.empty()) return false;
+  request.FileName = fichero;
+  return true;
 }
 
 devhost::ObjectId VentanaTest::Elemento(const std::wstring& guid, const std::wstring& name, const std::wstring& tag) {

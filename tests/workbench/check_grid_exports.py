@@ -6,7 +6,8 @@ Beside each file NAME.xls lies NAME.json: the grid's size, every cell's
 text, the cells that must come back as numbers and whether LibreOffice reads
 the file too. xlrd opens every workbook with its notes on (a note on the
 sheet's DIMENSIONS is a problem) and every cell is compared (a number cell as
-the plain decimal text of its value); the EXTSST record's offsets are checked
+the plain decimal text of its value); the DIMENSIONS record must span the
+non-empty cells exactly; the EXTSST record's offsets are checked
 against the shared strings found by walking the SST and CONTINUE records;
 LibreOffice converts the files marked so to CSV, all in one start, and the
 CSV is compared the same way.
@@ -139,6 +140,28 @@ def check_extsst(name, stream, problems):
                            f'bucket {wrong}: {got[wrong:wrong + 1]}, expected {want[wrong:wrong + 1]}')
 
 
+def check_dimensions(name, stream, cells, problems):
+    """The sheet's DIMENSIONS record must give the first row, the last row + 1,
+    the first column and the last column + 1 of the cells written (the
+    non-empty ones), all 0 when there is none."""
+    written = [(r, c) for r, row in enumerate(cells) for c, text in enumerate(row) if text]
+    if written:
+        rows = [r for r, _ in written]
+        columns = [c for _, c in written]
+        want = (min(rows), max(rows) + 1, min(columns), max(columns) + 1)
+    else:
+        want = (0, 0, 0, 0)
+    found = [body for _, kind, body in records(stream) if kind == 0x0200]
+    if len(found) != 1 or len(found[0]) != 14:
+        problems.add(name, f'{len(found)} DIMENSIONS records, of {[len(body) for body in found]} bytes; '
+                           'expected one of 14')
+        return
+    got = struct.unpack_from('<IIHH', found[0], 0)
+    if got != want:
+        problems.add(name, f'DIMENSIONS (first row, last row + 1, first column, last column + 1) {got}, '
+                           f'expected {want}')
+
+
 def check_xls(path, expected, problems):
     name = os.path.basename(path)
     with open(path, 'rb') as f:
@@ -155,6 +178,7 @@ def check_xls(path, expected, problems):
     if notes:
         problems.add(name, 'xlrd notes: ' + ' / '.join(notes))
     check_extsst(name, stream, problems)
+    check_dimensions(name, stream, expected['cells'], problems)
     if book.nsheets != 1:
         problems.add(name, f'{book.nsheets} sheets')
         return
@@ -253,10 +277,10 @@ def main():
     checked = 0
     libreoffice = []
     expectations = {}
-    for spec in sorted(glob.glob(os.path.join(folder, '*.json'))):
-        with open(spec, encoding='utf-8') as f:
+    for listing in sorted(glob.glob(os.path.join(folder, '*.json'))):
+        with open(listing, encoding='utf-8') as f:
             expected = json.load(f)
-        stem = spec[:-len('.json')]
+        stem = listing[:-len('.json')]
         if 'stream_size' in expected:
             check_stream(stem + '.cfb', expected['stream_size'], problems)
         else:
