@@ -290,11 +290,24 @@ TEST_F(VidaBiblioteca, CallsDuringTheUnloadsBoxAreDroppedAndNothingOfTheLibraryO
     const auto a = Elemento(nombre + L"-A");
     const auto b = Elemento(nombre + L"-B");
     PulsaBoton();
+    // Earlier in the session the host clicked while a box of the plug-in
+    // (the version warning) was open: the click was held, so the window that
+    // delivers held calls exists.
+    const auto version = reinterpret_cast<void (*)(const ApiVersion*, ApiVersion*)>(
+        reinterpret_cast<void (*)()>(GetProcAddress(module, "get_api_verion")));
+    ASSERT_TRUE(version);
+    whileBoxOpen = [this] { PulsaBoton(); };
+    const ApiVersion vieja{4, 99};
+    ApiVersion nuestra{};
+    version(&vieja, &nuestra);
+    whileBoxOpen = nullptr;
+    Bombea();
+    MessageBoxLog().clear();
     TheHostModel().Select({a});
     ASSERT_EQ(devhost::PickComboItem(VentanaVelkaro(), 1, 2), "");  // material "Madera", not yet posted
     Ejecuta(db, "CREATE TRIGGER fijo BEFORE UPDATE ON Elemento BEGIN SELECT RAISE(ABORT, 'fila fija'); END");
     const VentanasDelCodigo antes(module);
-    ASSERT_NE(antes.Texto(), "");
+    ASSERT_EQ(antes.Clases().count(L"Velkaro.MessageWindow"), 1u) << antes.Texto();
 
     bool llamado = false;
     whileBoxOpen = [&] {
@@ -320,9 +333,7 @@ TEST_F(VidaBiblioteca, CallsDuringTheUnloadsBoxAreDroppedAndNothingOfTheLibraryO
     }
     const VentanasDelCodigo despues(module);
     EXPECT_EQ(despues.Texto(), "") << "windows of the library's code outlive the unload";
-    std::set<std::wstring> clases = antes.Clases();
-    clases.insert(L"Velkaro.MessageWindow");
-    for (const std::wstring& clase : clases) {
+    for (const std::wstring& clase : antes.Clases()) {
       WNDCLASSEXW info{};
       info.cbSize = sizeof(info);
       EXPECT_FALSE(GetClassInfoExW(module, clase.c_str(), &info)) << devhost::Utf8(clase) << " is still registered";
