@@ -13,6 +13,7 @@ const UINT kRunHeld = WM_APP + 1;
 
 std::vector<THostCallbackBody> held;
 HWND runner = nullptr;  // receives kRunHeld; made at the first hold
+bool shut = false;      // between unload and the next load
 
 // Runs what is held, unless a modal loop has started again since the
 // message was posted: its end posts anew.
@@ -52,6 +53,7 @@ void Hold(THostCallbackBody body, bool onlyLatest) {
 }  // namespace
 
 void RunOrHold(THostCallbackBody body, bool onlyLatest) {
+  if (shut) return;
   GuardBoundary([&] {
     if (TModalScope::Depth() > 0 || !held.empty()) {
       Hold(body, onlyLatest);
@@ -61,9 +63,15 @@ void RunOrHold(THostCallbackBody body, bool onlyLatest) {
   });
 }
 
-void DropHeldCallbacks() {
+void OpenCallbacks() { shut = false; }
+
+void ShutCallbacks() {
+  shut = true;
   held.clear();
   SetModalEndHandler(nullptr);
+}
+
+void DestroyCallbackRunner() {
   DeallocateHWnd(runner);
   runner = nullptr;
 }

@@ -19,9 +19,19 @@ using THostCallbackBody = void (*)();
 
 // Runs body now, guarded, unless a modal loop of the plug-in is running or
 // earlier calls are still held: then it is held. onlyLatest drops the
-// earlier held calls of the same body.
+// earlier held calls of the same body. While callbacks are shut (the
+// plug-in unloads or has unloaded) the call is dropped.
 void RunOrHold(THostCallbackBody body, bool onlyLatest);
 
-// Forgets the held calls and destroys the window that delivers them
-// (before the plug-in unloads).
-void DropHeldCallbacks();
+// The plug-in loads: callbacks run (or are held) from now on.
+void OpenCallbacks();
+
+// The plug-in unloads: from now on every callback is dropped, neither run
+// nor held, and the calls still held are forgotten. The unload's own boxes
+// (the main window posts its pending edits as it goes) run message loops
+// in which the host may still call; nothing may be made anew for them.
+void ShutCallbacks();
+
+// Destroys the window that delivers held calls, once no box of the
+// plug-in can open any more (after the main window has gone).
+void DestroyCallbackRunner();

@@ -1,7 +1,8 @@
 // The callbacks the host calls: ribbon button, selection change, draw. Each
 // is a boundary: nothing it raises reaches the host; the application object
 // reports it in a message box. A click or a selection change that comes
-// while a question of the plug-in is open waits until it has closed (see
+// while a question of the plug-in is open waits until it has closed; from
+// the start of the unload to the next load both are dropped (see
 // HeldCallbacks.h).
 
 #include "host/HeldCallbacks.h"

@@ -65,6 +65,7 @@ extern "C" void get_plugin_info(PluginInfo* info) {
 
 extern "C" void on_plugin_load(viewer::PluginHandle plugin, void*, HWND viewer) {
   GuardBoundary([&] {
+    OpenCallbacks();
     pid = plugin;
     viewer_hwnd = viewer;
     const std::int32_t button = create_button(pid, 0, button_aplicacion_click);
@@ -86,15 +87,20 @@ extern "C" void on_plugin_load(viewer::PluginHandle plugin, void*, HWND viewer) 
   });
 }
 
-// Forgets the callbacks still held, destroys the main window, if any, and
-// forgets it, so that a late callback finds no window instead of a
-// destroyed one. Then the window classes go
-// (the system would keep them, bound to this module, after it is freed)
-// and the library's hold on itself is let go.
+// From its first step the host's callbacks are shut: the main window posts
+// its pending edits as it goes, and a box that reports a refused edit runs
+// a message loop in which the host may still click or change its
+// selection; such a call is dropped, so that nothing (a held call, the
+// window that would deliver it, the main window itself) is made anew for a
+// library about to be freed. They stay shut until the next load. Then the
+// main window goes, and after it the window that delivered held calls;
+// then the window classes (the system would keep them, bound to this
+// module, after it is freed), and the library's hold on itself is let go.
 extern "C" void on_plugin_unload() {
   GuardBoundary([] {
-    DropHeldCallbacks();
+    ShutCallbacks();
     VelkaroPrincipalFormulario.reset();
+    DestroyCallbackRunner();
     UnregisterControlClasses();
     UnregisterMessageWindowClass();
   });

@@ -135,16 +135,19 @@ void TVelkaroPrincipalFormulario::ModificarButtonClick(TObject*) {
   // The press may switch or close the database, and so the row on show.
   const NombraAlSalir nombra(*this);
 
+  // With no IFC file loaded there is no database to write to: one message
+  // says so, instead of one failure for each listed element.
+  if (!ActivaBaseDatos()) {
+    ShowMessage(L"No hay ningún fichero IFC cargado: no se ha modificado ningún elemento.");
+    return;
+  }
   // The whole press is one transaction: hundreds of elements cost one disk
   // flush, and the press is saved all or nothing. The pending edits of the
   // element on show are the inspector's own: they are posted, and
   // committed, before the batch begins, so that a failed batch cannot take
   // them along.
-  const bool abierta = ActivaBaseDatos();
-  if (abierta) {
-    PostaPendientes();
-    ConexionDB.StartTransaction();
-  }
+  PostaPendientes();
+  ConexionDB.StartTransaction();
   const auto nadaGuardado = [this](const std::exception& error) {
     DeshazTransaccion(ConexionDB);
     ShowMessage(L"No se ha modificado ningún elemento.\n" + ExceptionMessage(error));
@@ -179,7 +182,6 @@ void TVelkaroPrincipalFormulario::ModificarButtonClick(TObject*) {
       MessageBeep(MB_OK);
     }
   }
-  if (!abierta) return;
   try {
     // A reader of the file holds the commit back until the busy timeout;
     // SQLite then keeps the transaction open, so it is rolled back here.

@@ -1,20 +1,25 @@
 // The library's life in a host that frees it: FreeLibrary without
-// on_plugin_unload, unload and load again in one process, and a process
-// that ends without unload. Each case loads its own copy of the built DLL;
-// this executable is the host (it exports the host API by name).
+// on_plugin_unload, unload and load again in one process, the host's calls
+// during the unload's own boxes, and a process that ends without unload.
+// Each case loads its own copy of the built DLL; this executable is the
+// host (it exports the host API by name).
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "ImportHook.h"
 #include "PluginUnderTest.h"
 #include "ScratchFolder.h"
 #include "SqlPeek.h"
+#include "devhost/PluginWindowSteps.h"
 #include "devhost/model/HostModel.h"
+#include "sqlite3.h"
 
 namespace {
 
@@ -23,8 +28,12 @@ using devhost::TheHostModel;
 int hostToken;
 void* const kHandle = &hostToken;
 
+// What the host does while a box of the plug-in is open (nothing if empty).
+std::function<void()> whileBoxOpen;
+
 int WINAPI AnswerBox(HWND, LPCWSTR text, LPCWSTR, UINT) {
   MessageBoxLog().push_back(text ? text : L"");
+  if (whileBoxOpen) whileBoxOpen();
   return IDOK;
 }
 
@@ -82,6 +91,75 @@ HWND ControlDeLaVentana(const wchar_t* texto) {
   Busqueda busqueda{texto, nullptr};
   EnumChildWindows(ventana, BuscaHija, reinterpret_cast<LPARAM>(&busqueda));
   return busqueda.Encontrada;
+}
+
+// Dispatches what waits in this thread's queue, as the host's loop does.
+void Bombea() {
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}
+
+// The classes of this thread's windows whose window or class procedure
+// lies inside module's image: top-level and message-only windows and all
+// their descendants.
+class VentanasDelCodigo {
+ public:
+  explicit VentanasDelCodigo(HMODULE module) : inicio_(reinterpret_cast<const BYTE*>(module)) {
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(module);
+    fin_ = inicio_ + reinterpret_cast<const IMAGE_NT_HEADERS*>(inicio_ + dos->e_lfanew)->OptionalHeader.SizeOfImage;
+    EnumThreadWindows(GetCurrentThreadId(), ConHijas, reinterpret_cast<LPARAM>(this));
+    for (HWND ventana = FindWindowExW(HWND_MESSAGE, nullptr, nullptr, nullptr); ventana;
+         ventana = FindWindowExW(HWND_MESSAGE, ventana, nullptr, nullptr))
+      if (GetWindowThreadProcessId(ventana, nullptr) == GetCurrentThreadId())
+        ConHijas(ventana, reinterpret_cast<LPARAM>(this));
+  }
+
+  const std::set<std::wstring>& Clases() const { return clases_; }
+  // One class a line; "" when there is no such window.
+  std::string Texto() const {
+    std::string texto;
+    for (const std::wstring& clase : clases_) texto += devhost::Utf8(clase) + "\n";
+    return texto;
+  }
+
+ private:
+  static BOOL CALLBACK ConHijas(HWND ventana, LPARAM data) {
+    Anota(ventana, data);
+    EnumChildWindows(ventana, Anota, data);  // every descendant
+    return TRUE;
+  }
+  static BOOL CALLBACK Anota(HWND ventana, LPARAM data) {
+    auto* self = reinterpret_cast<VentanasDelCodigo*>(data);
+    if (self->Dentro(GetWindowLongPtrW(ventana, GWLP_WNDPROC)) ||
+        self->Dentro(static_cast<LONG_PTR>(GetClassLongPtrW(ventana, GCLP_WNDPROC)))) {
+      wchar_t clase[128] = {};
+      GetClassNameW(ventana, clase, 128);
+      self->clases_.insert(clase);
+    }
+    return TRUE;
+  }
+  bool Dentro(LONG_PTR direccion) const {
+    const auto* p = reinterpret_cast<const BYTE*>(direccion);
+    return p >= inicio_ && p < fin_;
+  }
+
+  const BYTE* inicio_;
+  const BYTE* fin_;
+  std::set<std::wstring> clases_;
+};
+
+// Runs sql on the file at path through a connection of its own, as another
+// program would.
+void Ejecuta(const std::wstring& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(Utf8(path).c_str(), &db), SQLITE_OK);
+  char* error = nullptr;
+  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+  sqlite3_free(error);
+  sqlite3_close(db);
 }
 
 class VidaBiblioteca : public ::testing::Test {
@@ -179,6 +257,116 @@ TEST_F(VidaBiblioteca, UnloadFreeLoadAgainAndClick) {
     }
   }
   EXPECT_TRUE(MessageBoxLog().empty());
+}
+
+// The unload posts the pending edit of the element on show; a trigger of
+// the file refuses it, and while the box that says so is open the host
+// selects another element and clicks the button. Those calls are dropped:
+// after the unload no window of the library's code is left (none with a
+// message queued for it) and its window classes are gone, so the host can
+// pump and free the library in either order; nothing makes the window
+// again, the other element never reaches the file, and the library loads
+// and works again. What a host still calls after the unload is dropped as
+// well.
+TEST_F(VidaBiblioteca, CallsDuringTheUnloadsBoxAreDroppedAndNothingOfTheLibraryOutlivesTheUnload) {
+  struct Caso {
+    const wchar_t* Nombre;
+    bool BombeaAntes;  // the host pumps before it frees the library
+    bool LlamaTarde;   // and, before that, selects and clicks once more
+  };
+  for (const Caso caso : {Caso{L"libera", false, false}, Caso{L"bombea", true, false}, Caso{L"tarde", true, true}}) {
+    SCOPED_TRACE(Utf8(caso.Nombre));
+    const std::wstring nombre = caso.Nombre;
+    TheHostModel().Reset();
+    MessageBoxLog().clear();
+    auto carga = std::make_unique<Carga>(dll_);
+    ASSERT_TRUE(carga->Module && carga->Load && carga->Unload);
+    const HMODULE module = carga->Module;
+    carga->Load(kHandle, nullptr, nullptr);
+    const std::wstring ifc = scratch_ / (nombre + L".ifc");
+    const std::wstring db = scratch_ / (nombre + L".db");
+    WriteFileBytes(ifc, "ISO-10303-21;\nEND-ISO-10303-21;\n");
+    TheHostModel().AddLoadedFile(ifc);
+    const auto a = Elemento(nombre + L"-A");
+    const auto b = Elemento(nombre + L"-B");
+    PulsaBoton();
+    // Earlier in the session the host clicked while a box of the plug-in
+    // (the version warning) was open: the click was held, so the window that
+    // delivers held calls exists.
+    const auto version = reinterpret_cast<void (*)(const ApiVersion*, ApiVersion*)>(
+        reinterpret_cast<void (*)()>(GetProcAddress(module, "get_api_verion")));
+    ASSERT_TRUE(version);
+    whileBoxOpen = [this] { PulsaBoton(); };
+    const ApiVersion vieja{4, 99};
+    ApiVersion nuestra{};
+    version(&vieja, &nuestra);
+    whileBoxOpen = nullptr;
+    Bombea();
+    MessageBoxLog().clear();
+    TheHostModel().Select({a});
+    ASSERT_EQ(devhost::PickComboItem(VentanaVelkaro(), 1, 2), "");  // material "Madera", not yet posted
+    Ejecuta(db, "CREATE TRIGGER fijo BEFORE UPDATE ON Elemento BEGIN SELECT RAISE(ABORT, 'fila fija'); END");
+    const VentanasDelCodigo antes(module);
+    ASSERT_EQ(antes.Clases().count(L"Velkaro.MessageWindow"), 1u) << antes.Texto();
+
+    bool llamado = false;
+    whileBoxOpen = [&] {
+      if (llamado) return;
+      llamado = true;
+      TheHostModel().ClearCalls();
+      TheHostModel().Select({b});
+      PulsaBoton();
+    };
+    carga->Unload();
+    whileBoxOpen = nullptr;
+    ASSERT_EQ(MessageBoxLog().size(), 1u);
+    EXPECT_NE(MessageBoxLog()[0].find(L"fila fija"), std::wstring::npos);
+    EXPECT_TRUE(llamado);
+    EXPECT_FALSE(VentanaVelkaro());
+    if (caso.LlamaTarde) {
+      TheHostModel().Select({b});
+      PulsaBoton();
+    }
+    if (caso.BombeaAntes) {
+      Bombea();
+      EXPECT_FALSE(VentanaVelkaro()) << "a click of the host made the window again after the unload";
+    }
+    const VentanasDelCodigo despues(module);
+    EXPECT_EQ(despues.Texto(), "") << "windows of the library's code outlive the unload";
+    for (const std::wstring& clase : antes.Clases()) {
+      WNDCLASSEXW info{};
+      info.cbSize = sizeof(info);
+      EXPECT_FALSE(GetClassInfoExW(module, clase.c_str(), &info)) << devhost::Utf8(clase) << " is still registered";
+    }
+    // A window left now would be called into freed code by the next pump:
+    // the library is not freed then.
+    if (!despues.Texto().empty()) return;
+
+    carga->Hook.reset();
+    EXPECT_TRUE(FreeLibrary(module));
+    EXPECT_FALSE(Cargada(dll_));
+    Bombea();
+    EXPECT_FALSE(VentanaVelkaro());
+    for (const devhost::HostCall& call : TheHostModel().Calls())
+      EXPECT_NE(call.Function, "get_selected") << "the selection from the unload's box was handled";
+    EXPECT_EQ(ConsultaSql(db, "select group_concat(GUID) from Elemento"), Utf8(nombre + L"-A"));
+    EXPECT_EQ(ConsultaSql(db, "select Material from Elemento"), "1");  // the refused edit
+
+    // Loaded again: a new window whose "Modificar" works.
+    Ejecuta(db, "DROP TRIGGER fijo");
+    MessageBoxLog().clear();
+    TheHostModel().Reset();
+    auto otra = std::make_unique<Carga>(dll_);
+    ASSERT_TRUE(otra->Module && otra->Load && otra->Unload);
+    otra->Load(kHandle, nullptr, nullptr);
+    PulsaBoton();
+    ModificarPorLaVentana(nombre + L"-otra");
+    otra->Unload();
+    otra->Hook.reset();
+    EXPECT_TRUE(FreeLibrary(otra->Module));
+    EXPECT_FALSE(Cargada(dll_));
+    EXPECT_TRUE(MessageBoxLog().empty());
+  }
 }
 
 // The process ends (ExitProcess) without on_plugin_unload, with the window

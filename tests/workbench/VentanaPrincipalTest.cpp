@@ -243,6 +243,23 @@ TEST_F(VentanaTest, ModificarCreatesMissingRowsAndSetsMaterialAndFamily) {
             "A:4:6,B:4:6");
 }
 
+// "Modificar" while the host has no IFC file loaded: one message says that
+// nothing was changed, instead of one failure for each listed element, and
+// no database file appears.
+TEST_F(VentanaTest, ModificarWithNoIfcLoadedShowsOneMessage) {
+  const std::wstring mensaje = L"No hay ningún fichero IFC cargado: no se ha modificado ningún elemento.";
+  PulsaBoton();
+  const auto a = Elemento(L"A");
+  const auto b = Elemento(L"B");
+  const auto c = Elemento(L"C");
+  Modelo().Select({a, b, c});
+  ASSERT_EQ(Ventana().RejillaGUID->RowCount(), 4);
+  seam_.Espera(mensaje);
+  Ventana().ModificarButtonClick(Ventana().ModificarButton);
+  EXPECT_EQ(seam_.Textos, std::vector<std::wstring>{mensaje});
+  EXPECT_EQ(FilesInFolder(carpeta_.Path()), std::vector<std::wstring>{});
+}
+
 TEST_F(VentanaTest, SeveralSelectionsWhileADataTabShowsLockTheTabs) {
   CargaIfc();
   PulsaBoton();
