@@ -698,18 +698,17 @@ TEST_F(FrameSource, DestroyedDuringAPropertyCallItCutsTheGraphOffAtOnce) {
     s.FourCC = FourCC_YUY2;
     auto source = std::make_unique<TVideoImage>(FakeBackend(s), FakeClock);
     ASSERT_EQ(source->VideoStart(L"Camara uno", 0), 0);
-    bool callBackKept = true, eventsKept = true, graphAlive = false;
+    bool called = false;
     s.OnPropertyCall = [&] {
+      called = true;
       source.reset();
-      callBackKept = static_cast<bool>(s.CallBack);
-      eventsKept = s.EventWindow != nullptr;
-      graphAlive = s.Destroyed == 0;
+      EXPECT_FALSE(s.CallBack) << "no frame reaches the destroyed object";
+      EXPECT_EQ(s.EventWindow, nullptr) << "no event is announced to its window";
+      EXPECT_EQ(s.Destroyed, 0) << "not released under its own running call";
     };
     TVideoImage* object = source.get();
     (object->*c.call)();
-    EXPECT_FALSE(callBackKept) << "no frame reaches the destroyed object";
-    EXPECT_FALSE(eventsKept) << "no event is announced to its window";
-    EXPECT_TRUE(graphAlive) << "not released under its own running call";
+    EXPECT_TRUE(called);
     EXPECT_EQ(s.Destroyed, 1) << "released once the call returned";
   }
 }
