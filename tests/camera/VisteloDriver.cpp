@@ -161,21 +161,24 @@ void WindowScript::Quiet(DWORD ms) {
   quiet_ = true;
 }
 
-void CALLBACK WindowScript::Tick(HWND, UINT, UINT_PTR, DWORD) {
-  if (running) running->OnTick();
+void CALLBACK WindowScript::Tick(HWND, UINT, UINT_PTR id, DWORD) {
+  if (running) running->OnTick(id);
 }
 
-void WindowScript::OnTick() {
+void WindowScript::OnTick(UINT_PTR timer) {
   // A step may run a message loop (a click that starts the camera does):
   // ticks dispatched meanwhile wait for the step to finish.
   if (inTick_) return;
-  inTick_ = true;
   if (quiet_) {
+    // A tick of the timer before the quiet time, already on its way, does
+    // not end it.
+    if (timer != timer_) return;
     quiet_ = false;
     KillTimer(nullptr, timer_);
     timer_ = SetTimer(nullptr, 0, 25, &WindowScript::Tick);
     stepStarted_ = GetTickCount();
   }
+  inTick_ = true;
   HWND window = FindCameraWindow();
   if (rescuing_) {
     // Stop a running capture, then ask the window to close until it goes.

@@ -78,7 +78,7 @@ class WindowScript {
 
  private:
   static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD);
-  void OnTick();
+  void OnTick(UINT_PTR timer);
 
   struct Entry {
     std::string what;
