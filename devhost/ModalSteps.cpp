@@ -146,9 +146,15 @@ StepPoll PollCameraStep(const std::wstring& action, const std::wstring& picture,
     return ClickIfEnabled(CameraButton(camera, L"Iniciar")) ? Done({action}) : Waiting();
   }
   if (action == L"stop") return ClickIfEnabled(CameraButton(camera, L"Parar")) ? Done({action}) : Waiting();
-  // save: a picture the camera wrote since the step began.
+  // save: a picture the camera wrote since the step began. A click before
+  // the capture's first picture gets a box that says so: answered, and the
+  // step clicks again.
   const ULONGLONG now = PictureStamp(picture);
   if (now != 0 && now != pictureBefore) return Done({action});
+  if (HWND box = FindTopWindow(false)) {
+    if (BoxText(box).rfind(L"Todav\u00eda no ha llegado ninguna imagen", 0) == 0) Answer(box, IDOK);
+    return Waiting();
+  }
   ClickIfEnabled(CameraButton(camera, L"Guardar imagen actual"));
   return Waiting();
 }
