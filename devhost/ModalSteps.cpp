@@ -1,6 +1,7 @@
 #include "devhost/ModalSteps.h"
 
 #include <algorithm>
+#include <string_view>
 #include <utility>
 
 #include "devhost/PluginWindowSteps.h"
@@ -152,7 +153,8 @@ StepPoll PollCameraStep(const std::wstring& action, const std::wstring& picture,
   const ULONGLONG now = PictureStamp(picture);
   if (now != 0 && now != pictureBefore) return Done({action});
   if (HWND box = FindTopWindow(false)) {
-    if (BoxText(box).rfind(L"Todav\u00eda no ha llegado ninguna imagen", 0) == 0) Answer(box, IDOK);
+    const std::wstring text = BoxText(box);
+    if (text.starts_with(std::wstring_view(L"Todav\u00eda no ha llegado ninguna imagen"))) Answer(box, IDOK);
     return Waiting();
   }
   ClickIfEnabled(CameraButton(camera, L"Guardar imagen actual"));
