@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "camera/CamaraGlifos.h"
+#include "rtl/Exceptions.h"
 #include "rtl/Files.h"
 #include "rtl/ScratchFile.h"
 #include "rtl/StringList.h"
@@ -15,6 +16,32 @@ namespace {
 
 constexpr TColor kCrosshairColour = 0x0000FF;  // red
 constexpr int kCrosshairWidth = 3;
+
+// Why a file could not be written, in the window's words for the usual
+// causes; the system's own text for the rest.
+UnicodeString MotivoFallo(unsigned long code) {
+  switch (code) {
+    case 0:
+      return L"no se ha podido escribir el fichero";
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return L"el disco est\u00e1 lleno";
+    case ERROR_ACCESS_DENIED:
+      return L"no hay permiso para escribir ah\u00ed";
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_DIRECTORY:
+      return L"la carpeta no existe";
+    case ERROR_INVALID_NAME:
+      return L"el nombre no es v\u00e1lido";
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return L"otro programa tiene abierto el fichero";
+    case ERROR_WRITE_PROTECT:
+      return L"el disco est\u00e1 protegido contra escritura";
+    default:
+      return SysErrorMessage(code);
+  }
+}
 
 template <typename Control>
 Control* Place(TCamaraFormulario* form, TWinControl* parent, const wchar_t* name, int left, int top, int width,
@@ -219,14 +246,28 @@ void TCamaraFormulario::Habilita(TBitBtn* button, bool enabled) {
 void TCamaraFormulario::BitBtn_SaveBMPClick(TObject*) {
   // Before the first frame there is no picture: writing an empty file and
   // reporting success would hand the caller a picture that is not one.
-  if (fVideoBitmap->Empty()) return;
+  if (fVideoBitmap->Empty()) {
+    MessageDlg(L"Todav\u00eda no ha llegado ninguna imagen de la c\u00e1mara: no se ha guardado nada.\n"
+               L"Espere a ver la imagen y vuelva a guardar.",
+               mtWarning, mbOK);
+    return;
+  }
   // Written beside the target and moved over it in one step: a write or a
-  // close that fails raises (the platform reports it) and leaves the target
-  // as it was, and Exito keeps its value. The caller, which judges by the
-  // file's existence, never finds a broken picture.
-  TScratchFile file(NombreFicheroCadena);
-  fVideoBitmap->SaveToStream(file.Stream());
-  file.Commit();
+  // close that fails leaves the target as it was, and Exito keeps its
+  // value. The caller, which judges by the file's existence, never finds a
+  // broken picture. The failure is told about the picture, not about the
+  // scratch file, and the window goes on.
+  try {
+    TScratchFile file(NombreFicheroCadena);
+    fVideoBitmap->SaveToStream(file.Stream());
+    file.Commit();
+  } catch (const std::exception& error) {
+    const auto* stream = dynamic_cast<const EStreamError*>(&error);
+    MessageDlg(L"No se ha podido guardar la imagen \"" + NombreFicheroCadena + L"\": " +
+                   MotivoFallo(stream ? stream->ErrorCode() : 0) + L".",
+               mtError, mbOK);
+    return;
+  }
   Exito = true;
 }
 

@@ -12,7 +12,8 @@
 //   Stopped   Start             (the last picture stays on screen)
 // A start that fails says so and returns to Ready. Every start drops the
 // picture of the capture before, so a save before the new capture's first
-// frame stores nothing. A device lost while running (the graph says so)
+// frame stores nothing and says so. A save that fails says why, about the
+// picture's own path, and keeps the picture saved before. A device lost while running (the graph says so)
 // stops the capture, drops its last picture and returns to Ready with a
 // message. The property buttons, the cross-hair and the mirror boxes exist
 // but stay hidden; the property pages are modal to this window.

@@ -25,6 +25,7 @@ class TCaptureGraph {
   // format), FourCC its compression code (left as given in that case).
   virtual HRESULT GetStreamInfo(int& Width, int& Height, std::uint32_t& FourCC) = 0;
   // From now on every sample goes to CB, on the graph's streaming thread.
+  // An empty CB detaches: once it has returned, no callback runs.
   virtual void SetCallBack(TVideoSampleCallBack CB) = 0;
   virtual HRESULT PauseVideo() = 0;
   virtual HRESULT ResumeVideo() = 0;

@@ -35,7 +35,7 @@ HRESULT TSampleGrabberCBImpl::BufferCB(double /*SampleTime*/, BYTE* pBuffer, lon
 
 void TSampleGrabberCBImpl::SetCallBack(TVideoSampleCallBack callBack) {
   if (!callBack) {
-    current_.store(nullptr);
+    DetachCallBack();
     return;
   }
   installed_.push_back(std::make_unique<TVideoSampleCallBack>(std::move(callBack)));

@@ -31,7 +31,8 @@ class TSampleGrabberCBImpl {
   HRESULT BufferCB(double SampleTime, BYTE* pBuffer, long BufferLen);
 
   // Creating thread. Publishes callBack whole: the streaming thread sees the
-  // old callback or the new one, never a part. An empty one drops samples.
+  // old callback or the new one, never a part. An empty one detaches, as
+  // DetachCallBack does.
   // Every callback installed stays alive as long as this object, since a
   // sample may still be inside an older one.
   void SetCallBack(TVideoSampleCallBack callBack);

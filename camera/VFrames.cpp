@@ -3,7 +3,6 @@
 #include <mmsystem.h>
 #include <dshow.h>
 
-#include <cstdlib>
 #include <exception>
 #include <utility>
 
@@ -46,18 +45,36 @@ TVideoImage::TVideoImage(TCaptureBackend backend, TClock clock)
     : backend_(std::move(backend)), clock_(clock ? clock : SystemClock) {
   fBitmap.SetPixelFormat(pf24bit);
   fMessageHWND = AllocateHWnd([this](TMessage& message) { MessageWindowProc(message); });
-  AppEvent.reset(new TApplicationEvents(nullptr));
-  AppEvent->OnIdle = [this](TObject* sender, bool& done) { AppEventIdle(sender, done); };
 }
 
 TVideoImage::~TVideoImage() {
-  if (VideoSample) VideoStop();
+  // The graph writes into the ring and posts to the hidden window: it must
+  // not outlive them, not even while a property call of it runs.
+  if (fInnermostCall) {
+    OrphanGraph();
+  } else if (VideoSample) {
+    VideoStop();
+  }
   fDisplayCanvas = nullptr;
-  AppEvent->OnIdle = nullptr;
-  AppEvent.reset();
   // Frame messages still queued are dropped with the window; the ring
   // frees its buffers (entries 2, 1, 0) after this.
   DeallocateHWnd(fMessageHWND);
+}
+
+void TVideoImage::OrphanGraph() {
+  if (VideoSample) {
+    // Once these return, no frame callback runs and no event is announced.
+    VideoSample->SetCallBack(nullptr);
+    LogHResult(L"~TVideoImage", L"NotifyEventsTo", VideoSample->NotifyEventsTo(nullptr, 0));
+  }
+  TPropertyCallFrame* frame = fInnermostCall;
+  for (;; frame = frame->Outer) {
+    frame->Destroyed = true;
+    if (!frame->Outer) break;
+  }
+  // The outermost call's graph method returns last: the graph goes then.
+  frame->Orphan = std::move(VideoSample);
+  fVideoRunning = false;
 }
 
 void TVideoImage::MessageWindowProc(TMessage& message) {
@@ -69,15 +86,12 @@ void TVideoImage::MessageWindowProc(TMessage& message) {
     HandleGraphEvents();
     return;
   }
-  if (message.Msg == MsgWakeIdle) {
-    // Taken from the queue: the loop goes idle once it has no more.
-    fWakePosted.store(false, std::memory_order_release);
-    return;
-  }
   message.Result = DefWindowProcW(fMessageHWND, message.Msg, message.WParam, message.LParam);
 }
 
 void TVideoImage::HandleNewFrame() {
+  // Taken from the queue: the next frame may be posted.
+  fFramePending.store(false, std::memory_order_release);
   if (fBusy) {
     // A message loop running inside the handling of the previous frame.
     fSkipCnt.fetch_add(1, std::memory_order_relaxed);
@@ -111,7 +125,7 @@ void TVideoImage::HandleGraphEvents() {
       lost = true;
   }
   if (!lost || !VideoSample) return;
-  if (fPropertyCalls > 0) {
+  if (fInnermostCall) {
     fLostPending = true;
     return;
   }
@@ -127,13 +141,6 @@ void TVideoImage::TellVideoLost() {
   }
 }
 
-void TVideoImage::AppEventIdle(TObject*, bool& Done) {
-  std::uint32_t now = clock_();
-  if (now == 0) now = 1;  // 0 means "never idle"
-  IdleEventTick.store(now, std::memory_order_relaxed);
-  Done = true;
-}
-
 void TVideoImage::FrameArrived(std::uint8_t* pb, int& Size) noexcept {
   const int count = fFrameCnt.fetch_add(1, std::memory_order_relaxed) + 1;
   const std::uint32_t now = clock_();
@@ -143,23 +150,19 @@ void TVideoImage::FrameArrived(std::uint8_t* pb, int& Size) noexcept {
     if (last != 0 && now != last) f30FrameSpan.store(now - last, std::memory_order_relaxed);
     f30FrameTick.store(now, std::memory_order_relaxed);
   }
-  const std::uint32_t idle = IdleEventTick.load(std::memory_order_relaxed);
-  const std::int32_t sinceIdle = static_cast<std::int32_t>(now - idle);
-  if (idle == 0 || std::abs(static_cast<std::int64_t>(sinceIdle)) > IdleLimitMs) {
-    fSkipCnt.fetch_add(1, std::memory_order_relaxed);
-    // The loop may be waiting for a message, with nothing to wake it: the
-    // idle time would never be written again. One wake message at a time.
-    if (!fWakePosted.exchange(true, std::memory_order_acq_rel) &&
-        !PostMessageW(fMessageHWND, MsgWakeIdle, 0, 0))
-      fWakePosted.store(false, std::memory_order_release);
-    return;
-  }
-  if (!ring_.Publish(pb, Size)) {
+  // One frame message at a time, whatever the device's rate: while one
+  // waits to be handled, frames are dropped, so a busy window's queue
+  // never fills with them; a window that waits for messages gets the next
+  // frame however long the device took for it.
+  if (fFramePending.exchange(true, std::memory_order_acq_rel)) {
     fSkipCnt.fetch_add(1, std::memory_order_relaxed);
     return;
   }
-  if (!PostMessageW(fMessageHWND, MsgNewFrame, static_cast<WPARAM>(Size), 0))
+  if (!ring_.Publish(pb, Size) || !PostMessageW(fMessageHWND, MsgNewFrame, static_cast<WPARAM>(Size), 0)) {
+    fFramePending.store(false, std::memory_order_release);
     fSkipCnt.fetch_add(1, std::memory_order_relaxed);
+    return;
+  }
   Sleep(0);
 }
 
@@ -192,7 +195,7 @@ bool TVideoImage::ReadFormat() {
 }
 
 int TVideoImage::VideoStart(const UnicodeString& DeviceName, std::uintptr_t ApplicationMainFormHandle) {
-  if (fPropertyCalls > 0) return 1;
+  if (fInnermostCall) return 1;
   // The old capture stops first, so its streaming thread cannot count
   // into the new one's figures.
   if (VideoSample) VideoStop();
@@ -241,7 +244,7 @@ int TVideoImage::VideoStart(const UnicodeString& DeviceName, std::uintptr_t Appl
 void TVideoImage::VideoStop() {
   f30FrameSpan = 0;
   if (!VideoSample) return;
-  if (fPropertyCalls > 0) {
+  if (fInnermostCall) {
     fStopPending = true;
     return;
   }
@@ -264,14 +267,24 @@ void TVideoImage::VideoResume() {
 bool TVideoImage::IsPaused() const { return VideoSample && VideoSample->PlayState() == PS_Paused; }
 
 bool TVideoImage::PropertyCall(const wchar_t* step, const wchar_t* call, HRESULT (TCaptureGraph::*show)()) {
-  ++fPropertyCalls;
+  TPropertyCallFrame frame;
+  frame.Outer = fInnermostCall;
+  fInnermostCall = &frame;
+  TCaptureGraph* graph = VideoSample.get();
   std::exception_ptr error;
   try {
-    LogHResult(step, call, (VideoSample.get()->*show)());
+    LogHResult(step, call, (graph->*show)());
   } catch (...) {
     error = std::current_exception();
   }
-  if (--fPropertyCalls == 0) {
+  if (frame.Destroyed) {
+    // This object is gone: nothing of it is touched. The outermost call
+    // releases the graph when it leaves.
+    if (error) std::rethrow_exception(error);
+    return false;
+  }
+  fInnermostCall = frame.Outer;
+  if (!fInnermostCall) {
     const bool lost = std::exchange(fLostPending, false);
     if (std::exchange(fStopPending, false) || lost) VideoStop();
     if (lost) TellVideoLost();
@@ -293,6 +306,9 @@ void TVideoImage::ShowProperty_Stream() {
     VideoStop();
     return;
   }
+  // Frames of the old format still in the ring, and their queued messages,
+  // would be read as frames of the new one: they are dropped.
+  fStartSequence = ring_.Sequence();
   InstallCallBack();
 }
 
@@ -308,7 +324,7 @@ void TVideoImage::GetListOfSupportedVideoSizes(TStringList& VidSize) {
 void TVideoImage::SetResolutionByIndex(int Index) {
   if (!VideoSample) return;
   LogHResult(L"SetResolutionByIndex", L"SetVideoSizeByListIndex", VideoSample->SetVideoSizeByListIndex(Index));
-  ReadFormat();
+  if (ReadFormat()) fStartSequence = ring_.Sequence();  // frames of the old size are not read as new ones
 }
 
 HRESULT TVideoImage::GetVideoPropertySettings(TVideoProperty VP, int& MinVal, int& MaxVal, int& StepSize,

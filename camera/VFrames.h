@@ -24,7 +24,6 @@
 #include "graphics/Jpeg.h"
 #include "rtl/StringList.h"
 #include "rtl/Streams.h"
-#include "ui/AppEvents.h"
 #include "graphics/Canvas.h"
 #include "ui/Controls.h"
 #include "ui/Classes.h"
@@ -42,22 +41,18 @@ enum TVideoProperty {
 
 class TVideoImage : public TObject {
  public:
-  // The new-frame message: WM_USER + 662.
+  // The new-frame message: WM_USER + 662. At most one is queued at a
+  // time: a frame that arrives while one waits to be handled is dropped.
   static constexpr UINT MsgNewFrame = 1686;
-  // Posted (one at a time) when a frame is dropped because the window's
-  // thread has not been idle lately: it wakes a loop that waits for a
-  // message, so that the loop goes idle again. WM_USER + 663.
-  static constexpr UINT MsgWakeIdle = 1687;
-  // Frames arriving more than this long after the window's thread was
-  // last idle are dropped.
-  static constexpr std::int32_t IdleLimitMs = 1000;
 
   using TClock = std::uint32_t (*)();
 
   // backend makes the capture graphs; clock is timeGetTime unless a test
   // gives its own.
   explicit TVideoImage(TCaptureBackend backend = VideoSampleBackend(), TClock clock = nullptr);
-  // Stops a capture that still runs, then releases everything.
+  // Stops a capture that still runs, then releases everything. During a
+  // property call the graph is cut off from this object at once (no frame
+  // and no event reaches it any more) and released when the call returns.
   ~TVideoImage() override;
 
   void GetListOfDevices(TStringList& DeviceList);
@@ -105,13 +100,10 @@ class TVideoImage : public TObject {
   int FramesSkipped() const { return fSkipCnt.load(std::memory_order_relaxed); }
   int FramesReceived() const { return fFrameCnt.load(std::memory_order_relaxed); }
 
-  // The idle handler: marks the moment the window's thread ran out of
-  // messages (the application's idle event).
-  void AppEventIdle(TObject* Sender, bool& Done);
-
-  // The frame callback, on the graph's streaming thread: counts, throttles,
-  // copies into the ring and posts the new-frame message. Never waits and
-  // never converts. Size is not changed.
+  // The frame callback, on the graph's streaming thread: counts, drops the
+  // frame while the previous frame's message waits to be handled, else
+  // copies it into the ring and posts the new-frame message. Never waits
+  // and never converts. Size is not changed.
   void FrameArrived(std::uint8_t* pb, int& Size) noexcept;
 
   HWND MessageWindow() const { return fMessageHWND; }
@@ -120,11 +112,15 @@ class TVideoImage : public TObject {
 
  private:
   void MessageWindowProc(TMessage& message);
+  // Detaches the running graph from this object for a destructor that runs
+  // during a property call, and hands it to the outermost call.
+  void OrphanGraph();
   void HandleNewFrame();
   void HandleGraphEvents();
   void TellVideoLost();
   // Runs one property call of the graph, then what was deferred during it;
-  // false when the capture has ended.
+  // false when the capture has ended or this object was destroyed meanwhile
+  // (nothing of it may be touched then).
   bool PropertyCall(const wchar_t* step, const wchar_t* call, HRESULT (TCaptureGraph::*show)());
   void PaintOnDisplayCanvas();
   void PrepareYuvTables();
@@ -155,15 +151,20 @@ class TVideoImage : public TObject {
   TCanvas* fDisplayCanvas = nullptr;
   frames::TFrameRing ring_;
   HWND fMessageHWND = nullptr;
-  std::unique_ptr<TApplicationEvents, TFreeDeleter> AppEvent;
-  std::atomic<std::uint32_t> IdleEventTick{0};
-  // A wake message is in the queue.
-  std::atomic<bool> fWakePosted{false};
-  // Ring sequence number at the last VideoStart: frames up to it belong to
-  // an earlier capture.
+  // A new-frame message is in the queue, not yet handled.
+  std::atomic<bool> fFramePending{false};
+  // Ring sequence number at the last VideoStart or format change: frames
+  // up to it belong to an earlier capture or format.
   std::uint32_t fStartSequence = 0;
-  // Property calls running, and what came during them.
-  int fPropertyCalls = 0;
+  // Property calls running, and what came during them. A destructor that
+  // runs during one hands the graph to the call (Orphan) to release once
+  // the graph's own call has returned.
+  struct TPropertyCallFrame {
+    TPropertyCallFrame* Outer = nullptr;
+    bool Destroyed = false;
+    std::unique_ptr<TCaptureGraph> Orphan;
+  };
+  TPropertyCallFrame* fInnermostCall = nullptr;
   bool fStopPending = false;
   bool fLostPending = false;
   std::unique_ptr<frames::TYuvTables> tables_;

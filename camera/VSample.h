@@ -46,9 +46,10 @@ class TVideoSample {
   // Builds and runs the graph again with the kept Visible.
   HRESULT RestartVideo();
 
-  // From now on every sample goes to CB (an empty CB drops them). Safe while
-  // the graph runs. CB runs on the streaming thread and must never wait for
-  // the creating thread: stopping the graph and the destructor wait for CB.
+  // From now on every sample goes to CB (an empty CB drops them, and returns
+  // only when no callback runs any more). Safe while the graph runs. CB
+  // runs on the streaming thread and must never wait for the creating
+  // thread: stopping the graph and the destructor wait for CB.
   void SetCallBack(TVideoSampleCallBack CB);
 
   // The current capture format; the graph is stopped and run again. Width

@@ -1,6 +1,7 @@
 #include "devhost/ModalSteps.h"
 
 #include <algorithm>
+#include <string_view>
 #include <utility>
 
 #include "devhost/PluginWindowSteps.h"
@@ -146,9 +147,16 @@ StepPoll PollCameraStep(const std::wstring& action, const std::wstring& picture,
     return ClickIfEnabled(CameraButton(camera, L"Iniciar")) ? Done({action}) : Waiting();
   }
   if (action == L"stop") return ClickIfEnabled(CameraButton(camera, L"Parar")) ? Done({action}) : Waiting();
-  // save: a picture the camera wrote since the step began.
+  // save: a picture the camera wrote since the step began. A click before
+  // the capture's first picture gets a box that says so: answered, and the
+  // step clicks again.
   const ULONGLONG now = PictureStamp(picture);
   if (now != 0 && now != pictureBefore) return Done({action});
+  if (HWND box = FindTopWindow(false)) {
+    const std::wstring text = BoxText(box);
+    if (text.starts_with(std::wstring_view(L"Todav\u00eda no ha llegado ninguna imagen"))) Answer(box, IDOK);
+    return Waiting();
+  }
   ClickIfEnabled(CameraButton(camera, L"Guardar imagen actual"));
   return Waiting();
 }

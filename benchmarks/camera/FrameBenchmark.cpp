@@ -118,13 +118,12 @@ void MjpegFrame(int w, int h) {
   TScriptedCapture capture(FourCC_MJPG, w, h);
   FakeGraphScript& script = capture.Script;
   TVideoImage& source = capture.Source;
-  Application->Idle();
   TBitmap picture;
   // Every round publishes the frame anew, so that it is converted again
-  // (the idle mark keeps the throttle from dropping it).
+  // (its message handed over, so that the next one is not dropped).
   const double road = Time([&] {
-    Application->Idle();
     script.Push(jpeg);
+    Application->ProcessMessages();
     source.GetBitmap(picture);
   });
   const int skipped = source.FramesSkipped();
@@ -197,7 +196,6 @@ void Converters(int w, int h) {
 void StreamingCost(int w, int h) {
   TScriptedCapture capture(FourCC_YUY2, w, h);
   FakeGraphScript& script = capture.Script;
-  Application->Idle();
   const std::vector<std::uint8_t> frame = RandomBytes(static_cast<size_t>(w) * h * 2, 4);
   double total = 0, worst = 0;
   const int frames = 200;
@@ -207,10 +205,9 @@ void StreamingCost(int w, int h) {
     const double t = std::chrono::duration<double>(Clock::now() - start).count();
     total += t;
     worst = std::max(worst, t);
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {  // drop the messages: only the push is timed
-    }
-    if (i % 50 == 0) Application->Idle();
+    // Handed over (nothing converts it), so that the next frame is taken
+    // too: only the push is timed.
+    Application->ProcessMessages();
   }
   std::printf("  streaming thread, %d x %d YUY2 (%zu bytes): %.3f ms a frame on average, %.3f ms at worst\n", w, h,
               frame.size(), total / frames * 1e3, worst * 1e3);
@@ -229,7 +226,6 @@ void ThirtyFramesASecond(std::uint32_t fourCC, const char* name, const std::vect
     source.GetBitmap(picture);
     ++handled;
   };
-  Application->Idle();
   std::atomic<bool> done{false};
   const int total = 30 * seconds;
   std::thread streaming([&] {

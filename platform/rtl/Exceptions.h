@@ -4,6 +4,7 @@
 
 #include <exception>
 #include <string>
+#include <utility>
 
 #include "rtl/UnicodeString.h"
 
@@ -23,10 +24,17 @@ class EAbort : public Exception {
   EAbort() : Exception(L"Operation aborted") {}
 };
 
-// Raised by file and resource streams.
+// Raised by file and resource streams. ErrorCode is the Windows error code
+// of the system call that failed (0 when none did), for callers that word
+// the reason themselves.
 class EStreamError : public Exception {
  public:
-  using Exception::Exception;
+  explicit EStreamError(UnicodeString message, unsigned long errorCode = 0)
+      : Exception(std::move(message)), errorCode_(errorCode) {}
+  unsigned long ErrorCode() const noexcept { return errorCode_; }
+
+ private:
+  unsigned long errorCode_;
 };
 class EFCreateError : public EStreamError {
  public:

@@ -2,7 +2,10 @@
 // A new file written under a scratch name in its target's folder and put in
 // the target's place in one step by Commit (MoveFileExW, replacing). Until
 // then the target is untouched, so a failed write leaves an existing target
-// as it was; a scratch file never committed is deleted.
+// as it was; a scratch file never committed is deleted. Every failure
+// raised here or by the stream carries the system's error code
+// (EStreamError::ErrorCode), so that a caller can word it for its own
+// user, about its own target.
 
 #include <memory>
 

@@ -1,8 +1,8 @@
 // The camera window over a scripted capture graph: its layout, the states
 // and their buttons, the device list, failed starts, a device lost while
 // capturing, the no-device path, closing refused while capturing, saving
-// (before any frame, twice, to a bad path) and the cross-hair and mirror
-// drawing.
+// (before any frame, twice, to a bad path, failing, after a format change)
+// and the cross-hair and mirror drawing.
 
 #include <gtest/gtest.h>
 
@@ -39,6 +39,11 @@ class RecordingSeam : public TModalSeam {
   std::vector<Box> boxes;
   TCamaraFormulario* form = nullptr;
 };
+
+// What a save before the capture's first picture says.
+const UnicodeString kSinImagen =
+    L"Todav\u00eda no ha llegado ninguna imagen de la c\u00e1mara: no se ha guardado nada.\n"
+    L"Espere a ver la imagen y vuelva a guardar.";
 
 struct Bgr {
   std::uint8_t B, G, R;
@@ -109,12 +114,11 @@ class CameraWindow : public testing::Test {
   // One frame through the frame source's hand-over, as the streaming
   // thread and the window's message loop pass it on.
   void Frame(const std::vector<std::uint8_t>& bytes) {
-    Application->Idle();
     script.Push(bytes);
     Application->ProcessMessages();
   }
   // Runs the window modally; steps run one per idle moment of its loop
-  // (a timer wakes the loop, as the frame source lets it wait once idle).
+  // (a timer wakes the loop, which waits for messages once idle).
   // After ten seconds the run is ended and the test fails.
   int RunModal(std::vector<std::function<void()>> steps) {
     size_t next = 0;
@@ -359,7 +363,6 @@ TEST_F(CameraWindow, ADeviceLostWhileCapturingStopsAndNothingOfItIsSaved) {
     ASSERT_FALSE(form->VideoBitmap().Empty());
 
     // The graph says so; a frame of the lost device is still queued behind.
-    Application->Idle();
     script.RaiseEvent(loss.code, 0, loss.param2);
     script.Push(RgbFrame(64, 48, PatternB));
     Application->ProcessMessages();
@@ -375,11 +378,13 @@ TEST_F(CameraWindow, ADeviceLostWhileCapturingStopsAndNothingOfItIsSaved) {
     EXPECT_TRUE(form->VideoBitmap().Empty()) << "the last frame is gone, the queued one was not taken";
 
     // Started again (on a device that is back), a save before the first
-    // new frame stores nothing.
+    // new frame stores nothing and says so.
     Start(64, 48);
     form->BitBtn_SaveBMPClick(form.get());
     EXPECT_FALSE(FileExistsW(path));
     EXPECT_FALSE(form->Exito);
+    ASSERT_EQ(seam.boxes.size(), 2u);
+    EXPECT_EQ(seam.boxes[1].Text, kSinImagen);
     form->BitBtn_StopClick(form.get());
     form.reset();
   }
@@ -388,7 +393,6 @@ TEST_F(CameraWindow, ADeviceLostWhileCapturingStopsAndNothingOfItIsSaved) {
 TEST_F(CameraWindow, GraphEventsThatLeaveTheDeviceWorkingChangeNothing) {
   MakeReady();
   Start(64, 48);
-  Application->Idle();
   script.RaiseEvent(EC_DEVICE_LOST, 0, 1);  // the device is back
   script.RaiseEvent(EC_CLOCK_CHANGED, 0, 0);
   Application->ProcessMessages();
@@ -409,6 +413,9 @@ TEST_F(CameraWindow, SavesTheLatestFrameOnlyOnceThereIsOne) {
   form->BitBtn_SaveBMPClick(form.get());
   EXPECT_FALSE(FileExistsW(path)) << "no frame yet: nothing to save";
   EXPECT_FALSE(form->Exito);
+  ASSERT_EQ(seam.boxes.size(), 1u) << "the save says why it saved nothing";
+  EXPECT_EQ(seam.boxes[0].Text, kSinImagen);
+  EXPECT_EQ(seam.boxes[0].Type, mtWarning);
 
   Frame(RgbFrame(64, 48, PatternA));
   form->BitBtn_SaveBMPClick(form.get());
@@ -421,7 +428,7 @@ TEST_F(CameraWindow, SavesTheLatestFrameOnlyOnceThereIsOne) {
 
   form->BitBtn_StopClick(form.get());
   EXPECT_TRUE(form->Exito);
-  EXPECT_TRUE(seam.boxes.empty());
+  EXPECT_EQ(seam.boxes.size(), 1u);
 }
 
 // Stop, then Start (here on the other device): the picture of the capture
@@ -431,7 +438,6 @@ TEST_F(CameraWindow, ARestartNeverSavesThePictureOfTheCaptureBefore) {
   MakeReady();
   Start(64, 48);
   Frame(RgbFrame(64, 48, PatternA));
-  Application->Idle();
   script.Push(RgbFrame(64, 48, PatternA));  // still queued when Stop is pressed
   form->BitBtn_StopClick(form.get());
   form->ComboBox1->SetItemIndex(1);
@@ -441,12 +447,14 @@ TEST_F(CameraWindow, ARestartNeverSavesThePictureOfTheCaptureBefore) {
   form->BitBtn_SaveBMPClick(form.get());
   EXPECT_FALSE(FileExistsW(path)) << "no frame of this capture yet";
   EXPECT_FALSE(form->Exito);
+  ASSERT_EQ(seam.boxes.size(), 1u);
+  EXPECT_EQ(seam.boxes[0].Text, kSinImagen);
 
   Frame(RgbFrame(64, 48, PatternB));
   form->BitBtn_SaveBMPClick(form.get());
   EXPECT_TRUE(Holds(ReadSavedBmp(path), 64, 48, PatternB));
   form->BitBtn_StopClick(form.get());
-  EXPECT_TRUE(seam.boxes.empty());
+  EXPECT_EQ(seam.boxes.size(), 1u);
 }
 
 // The system fails the test program's writes or closes while armed: a
@@ -510,6 +518,9 @@ TEST_F(CameraWindow, ASaveThatFailsLeavesThePictureBeforeItAndNoBrokenFile) {
 
     ASSERT_EQ(seam.boxes.size(), 1u) << "the failure is reported";
     EXPECT_EQ(seam.boxes[0].Type, mtError);
+    // About the picture, not the scratch file it was written through.
+    EXPECT_EQ(seam.boxes[0].Text,
+              L"No se ha podido guardar la imagen \"" + path + L"\": el disco est\u00e1 lleno.");
     EXPECT_EQ(form->Exito, c.goodSaveFirst) << "the failed save stored no picture";
     if (c.goodSaveFirst) {
       EXPECT_TRUE(Holds(ReadSavedBmp(path), 64, 48, PatternA)) << "the earlier picture is kept whole";
@@ -547,7 +558,6 @@ TEST_F(CameraWindow, PropertyPagesAreModalToTheWindowAndOutliveNoCapture) {
     bool disabled = false, graphAlive = false;
     script.OnPropertyCall = [&] {
       disabled = !IsWindowEnabled(form->Handle());
-      Application->Idle();
       script.RaiseEvent(EC_DEVICE_LOST, 0, 0);
       Application->ProcessMessages();
       graphAlive = script.Destroyed == 0;
@@ -574,8 +584,34 @@ TEST_F(CameraWindow, APictureThatCannotBeWrittenIsReportedAndExitoStays) {
   EXPECT_FALSE(form->Exito);
   ASSERT_EQ(seam.boxes.size(), 1u);
   EXPECT_EQ(seam.boxes[0].Type, mtError);
+  EXPECT_EQ(seam.boxes[0].Text, L"No se ha podido guardar la imagen \"" + path + L"\": la carpeta no existe.");
   EXPECT_TRUE(form->Capturing()) << "the window goes on";
   form->BitBtn_StopClick(form.get());
+}
+
+// The format changed through the stream's pages while a frame of the old
+// one waits to be shown: that frame is not read as one of the new format,
+// so the picture saved is the last one shown, never the texts of a frame
+// the conversion cannot read.
+TEST_F(CameraWindow, AFormatChangeNeverSavesAFrameOfTheOldFormat) {
+  MakeReady();
+  Start(64, 48);
+  Frame(RgbFrame(64, 48, PatternA));
+  script.Push(RgbFrame(64, 48, PatternB));  // still queued when the pages open
+  script.OnPropertyCall = [this] {
+    script.Width = 32;
+    script.Height = 24;
+  };
+  form->BitBtn_StreamPropClick(form.get());
+  Application->ProcessMessages();
+  form->BitBtn_SaveBMPClick(form.get());
+  EXPECT_TRUE(Holds(ReadSavedBmp(path), 64, 48, PatternA));
+
+  Frame(RgbFrame(32, 24, PatternB));
+  form->BitBtn_SaveBMPClick(form.get());
+  EXPECT_TRUE(Holds(ReadSavedBmp(path), 32, 24, PatternB));
+  form->BitBtn_StopClick(form.get());
+  EXPECT_TRUE(seam.boxes.empty());
 }
 
 TEST_F(CameraWindow, CrossHairGoesIntoThePictureAndTheMirrorOnlyOnScreen) {

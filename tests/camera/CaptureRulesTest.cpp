@@ -274,26 +274,40 @@ TEST(SampleGrabberCallback, AnswersOnlyItsOwnInterfaces) {
   EXPECT_FALSE(wrong);
 }
 
+// Detached outright or by an empty callback (as the frame source does when
+// it goes away during a property call): either returns only once the
+// running call has ended, and no call starts afterwards.
 TEST(SampleGrabberCallback, DetachWaitsForTheCallbackInProgressAndStopsLaterOnes) {
-  ComPtr<TSampleGrabberCB> grabber = TSampleGrabberCB::Create();
-  ComPtr<ISampleGrabberCB> object(grabber.Get());
-  std::atomic<bool> entered{false};
-  std::atomic<bool> finished{false};
-  std::atomic<int> calls{0};
-  grabber->SampleGrabberCB().SetCallBack([&](BYTE*, int&) {
-    ++calls;
-    entered = true;
-    Sleep(200);
-    finished = true;
-  });
-  BYTE bytes[4] = {};
-  std::thread streaming([&] { object->BufferCB(0.0, bytes, 4); });
-  while (!entered) Sleep(1);
-  grabber->SampleGrabberCB().DetachCallBack();
-  EXPECT_TRUE(finished);  // Detach returned only after the running call
-  streaming.join();
-  object->BufferCB(0.0, bytes, 4);
-  EXPECT_EQ(calls, 1);
+  struct Case {
+    const char* name;
+    void (*detach)(TSampleGrabberCBImpl&);
+  };
+  const Case cases[] = {
+      {"DetachCallBack", [](TSampleGrabberCBImpl& g) { g.DetachCallBack(); }},
+      {"an empty callback", [](TSampleGrabberCBImpl& g) { g.SetCallBack(nullptr); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ComPtr<TSampleGrabberCB> grabber = TSampleGrabberCB::Create();
+    ComPtr<ISampleGrabberCB> object(grabber.Get());
+    std::atomic<bool> entered{false};
+    std::atomic<bool> finished{false};
+    std::atomic<int> calls{0};
+    grabber->SampleGrabberCB().SetCallBack([&](BYTE*, int&) {
+      ++calls;
+      entered = true;
+      Sleep(200);
+      finished = true;
+    });
+    BYTE bytes[4] = {};
+    std::thread streaming([&] { object->BufferCB(0.0, bytes, 4); });
+    while (!entered) Sleep(1);
+    c.detach(grabber->SampleGrabberCB());
+    EXPECT_TRUE(finished);  // returned only after the running call
+    streaming.join();
+    object->BufferCB(0.0, bytes, 4);
+    EXPECT_EQ(calls, 1);
+  }
 }
 
 TEST(SampleGrabberCallback, ReplacingTheCallbackWhileSamplesFlowNeverLosesOne) {

@@ -92,7 +92,6 @@ TEST(FrameFuzz, FrameSourceTakesAnyFrameOfAnyFormat) {
     script.Width = static_cast<int>(random() % 120);
     script.Height = static_cast<int>(random() % 90);
     ASSERT_EQ(image.VideoStart(L"Camara uno", 0), 0);
-    Application->Idle();
     for (int f = 0; f < 3; ++f) {
       const TFrameFormat* format = FindFrameFormat(script.FourCC);
       std::int64_t size = format ? RequiredFrameBytes(*format, script.Width, script.Height) : -1;
@@ -124,7 +123,6 @@ TEST(FrameFuzz, DamagedMjpegFramesAreRefusedCleanly) {
   script.Height = 32;
   TVideoImage image(FakeBackend(script), FakeClock);
   ASSERT_EQ(image.VideoStart(L"Camara uno", 0), 0);
-  Application->Idle();
   TBitmap picture;
   for (int round = 0; round < 300; ++round) {
     std::vector<std::uint8_t> bytes = good;
@@ -134,6 +132,7 @@ TEST(FrameFuzz, DamagedMjpegFramesAreRefusedCleanly) {
     GuardedBuffer frame(bytes.size(), (round & 1) ? GuardedBuffer::AfterEnd : GuardedBuffer::BeforeStart);
     std::memcpy(frame.Data(), bytes.data(), bytes.size());
     script.Push(frame.Data(), static_cast<int>(bytes.size()));
+    Application->ProcessMessages();  // handed over, so that the next frame is taken
     image.GetBitmap(picture);
     ASSERT_EQ(picture.Width(), 48);
   }

@@ -54,9 +54,10 @@ class LiveFrameSource : public testing::Test {
   void TearDown() override { SetEnvironmentVariableW(kStallVariable, nullptr); }
 };
 
-// A camera that sends nothing for longer than the idle limit, before its
-// first frame or in the middle of a capture, while the window's thread has
-// nothing else to do: the frames after the wait still reach the window.
+// A camera that sends nothing for more than a second, before its first
+// frame, in the middle of a capture or before every frame (a long
+// exposure, a still mode), while the window's thread has nothing else to
+// do: its frames still reach the window.
 TEST_F(LiveFrameSource, FramesAfterALongWaitOfTheCameraReachTheWindow) {
   struct Case {
     const char* name;
@@ -66,6 +67,7 @@ TEST_F(LiveFrameSource, FramesAfterALongWaitOfTheCameraReachTheWindow) {
   const Case cases[] = {
       {"slow first frame", L"1500 0", 5},
       {"stall in the middle", L"1500 8", 16},
+      {"1.2 to 1.6 s before every frame", L"1200-1600 *", 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -75,14 +77,40 @@ TEST_F(LiveFrameSource, FramesAfterALongWaitOfTheCameraReachTheWindow) {
     source.OnNewVideoFrame = [&](TObject*, int, int, const std::uint8_t*) { ++handed; };
     ASSERT_EQ(source.VideoStart(L"#1", 0), 0);
     {
-      const Deadline deadline(6000);
+      const Deadline deadline(8000);
       while (handed < c.frames && !deadline.Passed()) Application->HandleMessage();
-      EXPECT_FALSE(deadline.Passed()) << "frames handed over in 6 s: " << handed
+      EXPECT_FALSE(deadline.Passed()) << "frames handed over in 8 s: " << handed
                                       << "; dropped: " << source.FramesSkipped();
     }
     source.VideoStop();
     Application->ProcessMessages();
   }
+}
+
+// A window thread slower than the camera (each frame takes it 100 ms, the
+// camera sends one every 33 ms): frames are dropped while one waits, so
+// the queue never holds more than one frame message. After the stop at
+// most that one is still handed over, and every frame received was either
+// handed over or dropped.
+TEST_F(LiveFrameSource, ABusyWindowThreadDropsFramesAndNeverQueuesMoreThanOne) {
+  TVideoImage source;
+  int handed = 0;
+  source.OnNewVideoFrame = [&](TObject*, int, int, const std::uint8_t*) {
+    ++handed;
+    Sleep(100);
+  };
+  ASSERT_EQ(source.VideoStart(L"#1", 0), 0);
+  {
+    const Deadline deadline(6000);
+    while (handed < 8 && !deadline.Passed()) Application->HandleMessage();
+    EXPECT_FALSE(deadline.Passed()) << "frames handed over in 6 s: " << handed;
+  }
+  source.VideoStop();
+  const int atStop = handed;
+  Application->ProcessMessages();
+  EXPECT_LE(handed - atStop, 1) << "frame messages left in the queue at the stop";
+  EXPECT_GT(source.FramesSkipped(), 0);
+  EXPECT_EQ(source.FramesReceived(), handed + source.FramesSkipped());
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
-// TVideoImage with a scripted capture graph and a test clock: the idle
-// throttle, frame counting and rate, the ring, the hand-over to the
-// handler (busy, exceptions, display canvas), the texts for frames it
-// cannot convert, MJPEG frames, failed starts and the ring under a real
-// streaming thread.
+// TVideoImage with a scripted capture graph and a test clock: one frame
+// message at a time, frame counting and rate, the ring, the hand-over to
+// the handler (busy, exceptions, display canvas), the texts for frames it
+// cannot convert, MJPEG frames, failed starts, format changes, destruction
+// during a property call and the ring under a real streaming thread.
 
 #include <gtest/gtest.h>
 
@@ -81,7 +81,6 @@ class FrameSource : public testing::Test {
     script.Height = h;
     ASSERT_EQ(image->VideoStart(L"Camara uno", 0), 0);
   }
-  void Idle() { Application->Idle(); }
   void Pump() { Application->ProcessMessages(); }
 
   struct Call {
@@ -93,73 +92,45 @@ class FrameSource : public testing::Test {
   std::function<void(const std::uint8_t*)> onFrame;
 };
 
-TEST_F(FrameSource, DropsFramesUntilTheWindowThreadHasBeenIdleWithinASecond) {
+// Whatever the time between frames and whether the window's thread has
+// been idle, a frame reaches the window unless the message of the frame
+// before still waits in the queue: then it is dropped and counted.
+TEST_F(FrameSource, OneFrameMessageWaitsAtATimeAndFramesReachTheWindowAtAnyRate) {
   Start(FourCC_YUY2, 64, 48);
-  const auto frame = Yuy2(64, 48, 100, 128, 128);
-  for (int i = 0; i < 3; ++i) script.Push(frame);
-  Pump();
-  EXPECT_EQ(image->FramesSkipped(), 3);
-  EXPECT_EQ(image->Ring().Sequence(), 0u);
-  EXPECT_TRUE(calls.empty());
-
-  Idle();  // at 500000
-  struct Step {
-    std::uint32_t now;
-    bool accepted;
-  };
-  const Step steps[] = {{500000, true}, {501000, true}, {501001, false}, {498999, false}, {499000, true}};
-  int skipped = 3;
-  size_t handled = 0;
-  for (const Step& s : steps) {
-    FakeNow = s.now;
-    script.Push(frame);
-    Pump();
-    if (s.accepted) {
-      ++handled;
-    } else {
-      ++skipped;
-    }
-    EXPECT_EQ(image->FramesSkipped(), skipped) << s.now;
-    EXPECT_EQ(calls.size(), handled) << s.now;
-  }
-  EXPECT_EQ(image->FramesReceived(), 8);
-}
-
-// A dropped frame must not leave a loop that waits for messages asleep: it
-// posts one wake message, and no more while that one is queued.
-TEST_F(FrameSource, FramesDroppedForAStaleIdleTimeWakeTheLoopOnce) {
-  Start(FourCC_YUY2, 64, 48);
-  const auto frame = Yuy2(64, 48, 100, 128, 128);
-  auto takeWakes = [this] {
-    int wakes = 0;
-    MSG msg;
-    while (PeekMessageW(&msg, image->MessageWindow(), TVideoImage::MsgWakeIdle, TVideoImage::MsgWakeIdle,
-                        PM_REMOVE)) {
-      ++wakes;
-      DispatchMessageW(&msg);
-    }
-    return wakes;
-  };
   struct Step {
     const char* name;
-    std::uint32_t now;
-    int frames;
-    int wakes;
+    std::uint32_t gapMs;  // before each frame of the step
+    std::vector<std::uint8_t> luma;  // one frame each, pushed without handling
+    int handledLuma;      // the frame the window is given when its loop runs, -1 none
+    int skipped;          // dropped up to here
   };
   const Step steps[] = {
-      {"never idle yet", 500000, 3, 1},
-      {"still never idle, after the wake was taken", 500010, 2, 1},
-      {"idle just now", 500020, 2, 0},
-      {"idle time stale", 501100, 3, 1},
+      {"three frames while one message waits", 10, {40, 80, 120}, 40, 2},
+      {"a frame five seconds later", 5000, {60}, 60, 2},
+      {"frames 1.2 to 1.6 s apart, each handled", 1200, {70}, 70, 2},
+      {"", 1400, {90}, 90, 2},
+      {"", 1600, {110}, 110, 2},
+      {"the clock turned back", 0xFFFFF000u, {130, 150}, 130, 3},
   };
+  size_t handled = 0;
+  int pushed = 0;
   for (const Step& s : steps) {
     SCOPED_TRACE(s.name);
-    FakeNow = s.now;
-    if (s.wakes == 0) Idle();
-    for (int i = 0; i < s.frames; ++i) script.Push(frame);
-    EXPECT_EQ(takeWakes(), s.wakes);
+    for (std::uint8_t y : s.luma) {
+      FakeNow += s.gapMs;
+      script.Push(Yuy2(64, 48, y, 128, 128));
+      ++pushed;
+    }
+    Pump();
+    ASSERT_EQ(calls.size(), ++handled);
+    EXPECT_EQ(calls.back().firstByte, s.handledLuma);
+    EXPECT_EQ(image->FramesSkipped(), s.skipped);
   }
-  EXPECT_EQ(image->FramesSkipped(), 8);
+  EXPECT_EQ(image->FramesReceived(), pushed);
+  // Nothing is left queued: a frame now is handed over at once.
+  script.Push(Yuy2(64, 48, 200, 128, 128));
+  Pump();
+  EXPECT_EQ(calls.size(), handled + 1);
 }
 
 TEST_F(FrameSource, FirstRateAtFrameSixtyCountingDroppedFrames) {
@@ -173,7 +144,9 @@ TEST_F(FrameSource, FirstRateAtFrameSixtyCountingDroppedFrames) {
     }
   }
   EXPECT_DOUBLE_EQ(image->FramesPerSecond(), 30000.0 / 300.0);
-  EXPECT_EQ(image->FramesSkipped(), 60);  // never idle: all dropped, all counted
+  // Never handled: the first frame's message still waits, so every later
+  // frame was dropped, and counted.
+  EXPECT_EQ(image->FramesSkipped(), 59);
   // Thirty frames within one millisecond keep the rate.
   for (int i = 0; i < 30; ++i) script.Push(frame);
   EXPECT_DOUBLE_EQ(image->FramesPerSecond(), 100.0);
@@ -186,12 +159,12 @@ TEST_F(FrameSource, FirstRateAtFrameSixtyCountingDroppedFrames) {
 
 TEST_F(FrameSource, RingStartsAtEntryOneAndGoesOnAfterARestart) {
   Start(FourCC_YUY2, 64, 48);
-  Idle();
   EXPECT_EQ(image->Ring().NewestIndex(), 0);
   const int expected[] = {1, 2, 0, 1};
   for (int i = 0; i < 4; ++i) {
     script.Push(Yuy2(64, 48, static_cast<std::uint8_t>(40 + 40 * i), 128, 128));
     EXPECT_EQ(image->Ring().NewestIndex(), expected[i]);
+    Pump();
   }
   image->VideoStop();
   Pump();
@@ -200,7 +173,6 @@ TEST_F(FrameSource, RingStartsAtEntryOneAndGoesOnAfterARestart) {
   EXPECT_EQ(PixelAt(last, 10, 10), Pixel(160, 128, 128));  // stopped: the last picture stays
 
   ASSERT_EQ(image->VideoStart(L"Camara uno", 0), 0);
-  Idle();
   script.Push(Yuy2(64, 48, 200, 128, 128));
   EXPECT_EQ(image->Ring().NewestIndex(), 2);
 }
@@ -210,7 +182,6 @@ TEST_F(FrameSource, RingStartsAtEntryOneAndGoesOnAfterARestart) {
 // queued when the new one starts.
 TEST_F(FrameSource, ARestartDropsThePictureAndTheQueuedFramesOfTheCaptureBefore) {
   Start(FourCC_YUY2, 64, 48);
-  Idle();
   script.Push(Yuy2(64, 48, 235, 128, 128));  // white; its message stays queued
   TBitmap bmp;
   image->GetBitmap(bmp);
@@ -223,7 +194,6 @@ TEST_F(FrameSource, ARestartDropsThePictureAndTheQueuedFramesOfTheCaptureBefore)
   ASSERT_EQ(bmp.Width(), 64);
   EXPECT_EQ(PixelAt(bmp, 10, 10), (std::vector<std::uint8_t>{0, 0, 0})) << "blank until this capture's frame";
 
-  Idle();
   script.Push(Yuy2(64, 48, 81, 90, 240));
   Pump();
   ASSERT_EQ(calls.size(), 1u);
@@ -233,7 +203,6 @@ TEST_F(FrameSource, ARestartDropsThePictureAndTheQueuedFramesOfTheCaptureBefore)
 
 TEST_F(FrameSource, EachFrameMessageRaisesTheEventWithTheFramesBytes) {
   Start(FourCC_YUY2, 64, 48);
-  Idle();
   TBitmap inHandler;
   onFrame = [&](const std::uint8_t*) { image->GetBitmap(inHandler); };
   script.Push(Yuy2(64, 48, 81, 90, 240));
@@ -248,7 +217,6 @@ TEST_F(FrameSource, EachFrameMessageRaisesTheEventWithTheFramesBytes) {
 
 TEST_F(FrameSource, AFrameMessageWhileBusyIsCountedAndNotHandled) {
   Start(FourCC_YUY2, 64, 48);
-  Idle();
   const auto frame = Yuy2(64, 48, 100, 128, 128);
   bool nested = false;
   onFrame = [&](const std::uint8_t*) {
@@ -276,7 +244,6 @@ TEST_F(FrameSource, HandlerErrorsGoToTheApplicationAndTheNextFrameIsHandled) {
   } seam;
   SetModalSeam(&seam);
   Start(FourCC_YUY2, 64, 48);
-  Idle();
   onFrame = [&](const std::uint8_t*) {
     if (calls.size() == 1) throw Exception(L"Cuadro perdido");
   };
@@ -291,7 +258,6 @@ TEST_F(FrameSource, HandlerErrorsGoToTheApplicationAndTheNextFrameIsHandled) {
 
 TEST_F(FrameSource, DrawsOnTheDisplayCanvasUnlessItIsLocked) {
   Start(FourCC_YUY2, 64, 48);
-  Idle();
   TBitmap display;
   display.SetSize(80, 60);
   image->SetDisplayCanvas(&display.Canvas());
@@ -334,8 +300,7 @@ TEST_F(FrameSource, FramesItCannotConvertDrawTheTwoLines) {
     s.Height = c.height;
     TVideoImage source(FakeBackend(s), FakeClock);
     ASSERT_EQ(source.VideoStart(L"Camara uno", 0), 0);
-    Idle();
-    std::vector<std::uint8_t> frame(static_cast<size_t>(c.size), 0x80);
+      std::vector<std::uint8_t> frame(static_cast<size_t>(c.size), 0x80);
     s.Push(frame);
     TBitmap got, expected;
     source.GetBitmap(got);
@@ -383,7 +348,6 @@ std::vector<std::uint8_t> Flat(int w, int h, std::uint8_t b, std::uint8_t g, std
 
 TEST_F(FrameSource, MjpegFramesAreDecodedAndBrokenOnesDrawTheTextsOverThePicture) {
   Start(FourCC_MJPG, 32, 16);
-  Idle();
   const std::vector<std::uint8_t> jpeg = EncodeJpeg(Flat(32, 16, 0, 0, 255), 32, 16, 95);
   script.Push(jpeg);
   TBitmap picture;
@@ -401,6 +365,7 @@ TEST_F(FrameSource, MjpegFramesAreDecodedAndBrokenOnesDrawTheTextsOverThePicture
   };
   for (const auto& [name, bytes] : broken) {
     SCOPED_TRACE(name);
+    Pump();
     script.Push(bytes);
     TBitmap got;
     image->GetBitmap(got);
@@ -411,7 +376,6 @@ TEST_F(FrameSource, MjpegFramesAreDecodedAndBrokenOnesDrawTheTextsOverThePicture
 
 TEST_F(FrameSource, MjpegFramesThatLibjpegOnlyWarnsAboutStillGiveThePicture) {
   Start(FourCC_MJPG, 32, 32);
-  Idle();
   // Top half blue, bottom half green.
   std::vector<std::uint8_t> bgr = Flat(32, 16, 255, 0, 0);
   const std::vector<std::uint8_t> bottom = Flat(32, 16, 0, 255, 0);
@@ -429,6 +393,7 @@ TEST_F(FrameSource, MjpegFramesThatLibjpegOnlyWarnsAboutStillGiveThePicture) {
     script.Push(jpeg);  // a good frame first, then the damaged one
     TBitmap before, got;
     image->GetBitmap(before);
+    Pump();
     script.Push(bytes);
     image->GetBitmap(got);
     ASSERT_EQ(got.Width(), 32);
@@ -445,7 +410,6 @@ TEST_F(FrameSource, MjpegFramesThatLibjpegOnlyWarnsAboutStillGiveThePicture) {
 
 TEST_F(FrameSource, AnMjpegFrameDeclaringAHugePictureIsRefusedBeforeMemoryIsTaken) {
   Start(FourCC_MJPG, 64, 48);
-  Idle();
   const std::vector<std::uint8_t> jpeg = DeclaringSize(EncodeJpeg(Flat(64, 48, 9, 9, 9), 64, 48, 90), 30000, 30000);
   PROCESS_MEMORY_COUNTERS before{}, after{};
   ASSERT_TRUE(GetProcessMemoryInfo(GetCurrentProcess(), &before, sizeof before));
@@ -586,7 +550,6 @@ TEST_F(FrameSource, StartDuringACaptureStopsItFirstAndStopAloneResetsTheRate) {
 
 TEST_F(FrameSource, RefusesZeroNegativeAndAbsurdFrameSizes) {
   Start(FourCC_YUY2, 64, 48);
-  Idle();
   std::uint8_t few[16] = {};
   for (int size : {0, -1, -2147483647, 2147483647}) {
     int s = size;
@@ -598,6 +561,10 @@ TEST_F(FrameSource, RefusesZeroNegativeAndAbsurdFrameSizes) {
   EXPECT_EQ(image->FramesSkipped(), 5);
   EXPECT_EQ(image->Ring().Sequence(), 0u);
   EXPECT_TRUE(calls.empty());
+  // A refused frame leaves no message waiting: the next good one goes.
+  script.Push(Yuy2(64, 48, 100, 128, 128));
+  Pump();
+  EXPECT_EQ(calls.size(), 1u);
 }
 
 TEST_F(FrameSource, PicturePropertiesFormatChangesAndDevices) {
@@ -678,6 +645,74 @@ TEST_F(FrameSource, APropertyCallOutlivesNoCaptureAndWhatCameMeanwhileFollowsIt)
   }
 }
 
+// A format changed through the stream's pages: a frame of the old format
+// still in the ring, its message queued, is not read as a frame of the new
+// one (it would fail the size test and give the two text lines).
+TEST_F(FrameSource, AFormatChangeDropsTheFramesOfTheOldFormat) {
+  Start(FourCC_YUY2, 64, 48);
+  script.Push(Yuy2(64, 48, 235, 128, 128));  // white
+  Pump();
+  ASSERT_EQ(calls.size(), 1u);
+  TBitmap got, white;
+  image->GetBitmap(got);
+  script.Push(Yuy2(64, 48, 235, 128, 128));  // queued when the pages open
+  script.OnPropertyCall = [this] {
+    script.FourCC = FourCC_RGB;
+    script.Width = 32;
+    script.Height = 24;
+  };
+  image->ShowProperty_Stream();
+  Pump();
+  EXPECT_EQ(calls.size(), 1u) << "no frame of the new format yet";
+  image->GetBitmap(got);
+  white.SetSize(32, 24);
+  white.Canvas().Brush.Color = 0xFFFFFF;
+  white.Canvas().FillRect(Rect(0, 0, 32, 24));
+  EXPECT_TRUE(SamePixels(got, white)) << "the old picture, cut to the new size, without the texts";
+
+  std::vector<std::uint8_t> rgb(32 * 24 * 3, 0x30);
+  script.Push(rgb);
+  Pump();
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[1].width, 32);
+  image->GetBitmap(got);
+  EXPECT_EQ(PixelAt(got, 31, 23), (std::vector<std::uint8_t>{0x30, 0x30, 0x30}));
+}
+
+// The owner destroyed while the device's or the format's pages are up
+// (their own loop dispatches its messages): the graph, whose call is still
+// running, no longer reaches the ring or the hidden window once the
+// destructor has returned, and is released when its call returns.
+TEST_F(FrameSource, DestroyedDuringAPropertyCallItCutsTheGraphOffAtOnce) {
+  struct Case {
+    const char* name;
+    void (TVideoImage::*call)();
+  };
+  const Case cases[] = {
+      {"device pages", &TVideoImage::ShowProperty},
+      {"format pages", &TVideoImage::ShowProperty_Stream},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeGraphScript s;
+    s.FourCC = FourCC_YUY2;
+    auto source = std::make_unique<TVideoImage>(FakeBackend(s), FakeClock);
+    ASSERT_EQ(source->VideoStart(L"Camara uno", 0), 0);
+    bool called = false;
+    s.OnPropertyCall = [&] {
+      called = true;
+      source.reset();
+      EXPECT_FALSE(s.CallBack) << "no frame reaches the destroyed object";
+      EXPECT_EQ(s.EventWindow, nullptr) << "no event is announced to its window";
+      EXPECT_EQ(s.Destroyed, 0) << "not released under its own running call";
+    };
+    TVideoImage* object = source.get();
+    (object->*c.call)();
+    EXPECT_TRUE(called);
+    EXPECT_EQ(s.Destroyed, 1) << "released once the call returned";
+  }
+}
+
 // The converters through the frame source, at sizes whose bitmap rows are
 // padded (21 x 3 = 63 bytes a row, 318 x 3 = 954) and whose planes do not
 // divide evenly (21 x 5), with frame content that differs in every byte.
@@ -722,8 +757,7 @@ TEST_F(FrameSource, YuvFramesAtPaddedAndOddSizesGiveEveryPixel) {
     s.Height = c.h;
     TVideoImage source(FakeBackend(s), FakeClock);
     ASSERT_EQ(source.VideoStart(L"Camara uno", 0), 0);
-    Idle();
-    const int w = c.w, h = c.h;
+      const int w = c.w, h = c.h;
     // Luma, U and V of each pixel, in the layout's own places.
     std::vector<std::uint8_t> frame;
     std::function<int(int x, int y)> yAt, uAt, vAt;
@@ -773,7 +807,6 @@ TEST_F(FrameSource, YuvFramesAtPaddedAndOddSizesGiveEveryPixel) {
 // frame the handler sees is whole, never rewritten while it reads it.
 TEST_F(FrameSource, TheEntryBeingReadIsNeverRewritten) {
   Start(FourCC_YUY2, 64, 48);
-  Idle();
   const int frameBytes = 64 * 48 * 2;
   int torn = 0;
   TBitmap copy;
@@ -798,8 +831,7 @@ TEST_F(FrameSource, TheEntryBeingReadIsNeverRewritten) {
   });
   while (!done) {
     Pump();
-    Idle();
-  }
+    }
   streaming.join();
   Pump();
   EXPECT_EQ(torn, 0);

@@ -113,6 +113,20 @@ bool WindowReady(HWND window) {
   return start && combo && IsWindowEnabled(start) && SendMessageW(combo, CB_GETCOUNT, 0, 0) > 0;
 }
 
+const wchar_t* const kSinImagen =
+    L"Todav\u00eda no ha llegado ninguna imagen de la c\u00e1mara: no se ha guardado nada.\n"
+    L"Espere a ver la imagen y vuelva a guardar.";
+
+bool SaveOnceThereIsAPicture(HWND window) {
+  const size_t boxes = VisteloLibrary::Boxes().size();
+  if (!ClickWhenEnabled(window, L"Guardar imagen actual")) return false;
+  if (VisteloLibrary::Boxes().size() > boxes && VisteloLibrary::Boxes().back().Text == kSinImagen) {
+    VisteloLibrary::Boxes().pop_back();
+    return false;
+  }
+  return true;
+}
+
 bool ClickWhenEnabled(HWND window, const wchar_t* caption) {
   HWND button = FindChild(window, caption);
   if (!button || !IsWindowEnabled(button)) return false;
@@ -126,12 +140,14 @@ void WindowScript::Run(const std::function<void()>& call, DWORD stepTimeoutMs) {
   timeout_ = stepTimeoutMs;
   stepStarted_ = GetTickCount();
   failures_.clear();
+  quiet_ = false;
   WindowScript* previous = running;
   running = this;
-  const UINT_PTR timer = SetTimer(nullptr, 0, 25, &WindowScript::Tick);
-  if (!timer) failures_.push_back("no timer");
+  timer_ = SetTimer(nullptr, 0, 25, &WindowScript::Tick);
+  if (!timer_) failures_.push_back("no timer");
   call();
-  if (timer) KillTimer(nullptr, timer);
+  if (timer_) KillTimer(nullptr, timer_);
+  timer_ = 0;
   running = previous;
   // Ticks already queued must not reach a script that has ended.
   MSG msg;
@@ -139,14 +155,29 @@ void WindowScript::Run(const std::function<void()>& call, DWORD stepTimeoutMs) {
   }
 }
 
-void CALLBACK WindowScript::Tick(HWND, UINT, UINT_PTR, DWORD) {
-  if (running) running->OnTick();
+void WindowScript::Quiet(DWORD ms) {
+  if (timer_) KillTimer(nullptr, timer_);
+  timer_ = SetTimer(nullptr, 0, ms, &WindowScript::Tick);
+  quiet_ = true;
 }
 
-void WindowScript::OnTick() {
+void CALLBACK WindowScript::Tick(HWND, UINT, UINT_PTR id, DWORD) {
+  if (running) running->OnTick(id);
+}
+
+void WindowScript::OnTick(UINT_PTR timer) {
   // A step may run a message loop (a click that starts the camera does):
   // ticks dispatched meanwhile wait for the step to finish.
   if (inTick_) return;
+  if (quiet_) {
+    // A tick of the timer before the quiet time, already on its way, does
+    // not end it.
+    if (timer != timer_) return;
+    quiet_ = false;
+    KillTimer(nullptr, timer_);
+    timer_ = SetTimer(nullptr, 0, 25, &WindowScript::Tick);
+    stepStarted_ = GetTickCount();
+  }
   inTick_ = true;
   HWND window = FindCameraWindow();
   if (rescuing_) {

@@ -6,7 +6,8 @@
 //    window's boxes are shown by the DLL's own copy of the form library);
 //  - WindowScript runs a call that shows the window modally, with a thread
 //    timer whose procedure the window's own modal loop dispatches: every
-//    25 ms it runs the current step against the camera window.
+//    25 ms it runs the current step against the camera window (a step may
+//    ask for a quiet time: no tick, no input at all, for so long).
 
 #include <windows.h>
 
@@ -68,12 +69,16 @@ class WindowScript {
   // that call returns.
   void Run(const std::function<void()>& call, DWORD stepTimeoutMs = 20000);
 
+  // From a step: the next tick comes after ms, so that nothing at all
+  // reaches the window's loop meanwhile; then the ticks go on as before.
+  void Quiet(DWORD ms);
+
   bool AllStepsDone() const { return next_ == steps_.size(); }
   const std::vector<std::string>& Failures() const { return failures_; }
 
  private:
   static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD);
-  void OnTick();
+  void OnTick(UINT_PTR timer);
 
   struct Entry {
     std::string what;
@@ -81,6 +86,8 @@ class WindowScript {
   };
   std::vector<Entry> steps_;
   size_t next_ = 0;
+  UINT_PTR timer_ = 0;
+  bool quiet_ = false;
   DWORD stepStarted_ = 0;
   DWORD timeout_ = 0;
   bool rescuing_ = false;
@@ -93,3 +100,8 @@ class WindowScript {
 bool WindowReady(HWND window);
 // Clicks the enabled button with that caption; false while it is disabled.
 bool ClickWhenEnabled(HWND window, const wchar_t* caption);
+// What the window says to a save before the capture's first picture.
+extern const wchar_t* const kSinImagen;
+// Clicks "Guardar imagen actual"; false (and the box forgotten) while the
+// window says it has no picture yet.
+bool SaveOnceThereIsAPicture(HWND window);

@@ -42,6 +42,7 @@ class Vistelo : public testing::Test {
     library_ = nullptr;
     SetEnvironmentVariableW(kFormatVariable, nullptr);
     SetEnvironmentVariableW(kLossVariable, nullptr);
+    SetEnvironmentVariableW(kStallVariable, nullptr);
   }
   void SetUp() override {
     ASSERT_EQ(registered_, S_OK);
@@ -175,10 +176,7 @@ TEST_P(VisteloCapture, SavesTheLivePictureTwiceAndRefusesToCloseWhileRunning) {
     return true;
   });
   // A save before the first frame writes nothing: click until one is there.
-  script.Add("first save", [&](HWND w) {
-    EXPECT_TRUE(ClickWhenEnabled(w, L"Guardar imagen actual"));
-    return FileExistsW(path);
-  });
+  script.Add("first save", [&](HWND w) { return SaveOnceThereIsAPicture(w) && FileExistsW(path); });
   script.Add("second save over another file", [&](HWND w) {
     WriteFileBytes(path, "not a picture");
     EXPECT_TRUE(ClickWhenEnabled(w, L"Guardar imagen actual"));
@@ -275,6 +273,102 @@ TEST_F(Vistelo, ACameraLostWhileCapturingStopsAndReturnsToReady) {
   SetEnvironmentVariableW(kLossVariable, nullptr);
 }
 
+// A camera that takes 1.2 to 1.6 s for every frame (a long exposure, a
+// still mode), and nobody touching the window for four seconds: no click,
+// no key, no timer. Its frames still reach the window, and the first save
+// after that stores one.
+TEST_F(Vistelo, ASlowCameraReachesAWindowNobodyTouches) {
+  SetEnvironmentVariableW(kStallVariable, L"1200-1600 *");
+  bool savedAtOnce = false;
+  script.Add("window ready", [](HWND w) { return w && WindowReady(w); });
+  script.Add("start", [](HWND w) { return ClickWhenEnabled(w, L"Iniciar"); });
+  script.Add("four seconds without input", [&](HWND) {
+    script.Quiet(4000);
+    return true;
+  });
+  script.Add("save", [&](HWND w) {
+    EXPECT_TRUE(ClickWhenEnabled(w, L"Guardar imagen actual"));
+    savedAtOnce = ReadSavedBmp(path).Valid();
+    return true;
+  });
+  script.Add("stop", [](HWND w) { return ClickWhenEnabled(w, L"Parar"); });
+  script.Add("close", [](HWND w) {
+    PostMessageW(w, WM_CLOSE, 0, 0);
+    return true;
+  });
+  EXPECT_EQ(Show(), 1);
+  EXPECT_TRUE(savedAtOnce) << "no frame reached the window in four seconds";
+  for (const RecordedBox& box : Boxes()) ADD_FAILURE() << "box: " << std::string(box.Text.begin(), box.Text.end());
+  SetEnvironmentVariableW(kStallVariable, nullptr);
+}
+
+// Save pressed before the capture's first picture (the camera takes three
+// seconds for it): the window says so, stores nothing and goes on.
+TEST_F(Vistelo, ASaveBeforeThePictureSaysSoAndStoresNothing) {
+  SetEnvironmentVariableW(kStallVariable, L"3000 0");
+  script.Add("window ready", [](HWND w) { return w && WindowReady(w); });
+  script.Add("start", [](HWND w) { return ClickWhenEnabled(w, L"Iniciar"); });
+  script.Add("save", [](HWND w) { return ClickWhenEnabled(w, L"Guardar imagen actual"); });
+  script.Add("stop", [](HWND w) { return ClickWhenEnabled(w, L"Parar"); });
+  script.Add("close", [](HWND w) {
+    PostMessageW(w, WM_CLOSE, 0, 0);
+    return true;
+  });
+  EXPECT_EQ(Show(), 0);
+  EXPECT_FALSE(FileExistsW(path));
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].Text, kSinImagen);
+  EXPECT_EQ(Boxes()[0].Type & MB_ICONMASK, UINT(MB_ICONWARNING));
+  SetEnvironmentVariableW(kStallVariable, nullptr);
+}
+
+// Vistelo.dll's own writes fail (the disk is full) while armed.
+struct FullDisk {
+  static inline bool armed = false;
+  static inline ImportHook* hook = nullptr;
+  static BOOL WINAPI WriteFileHook(HANDLE file, LPCVOID data, DWORD size, LPDWORD done, LPOVERLAPPED overlapped) {
+    const auto original = reinterpret_cast<decltype(&WriteFile)>(hook->Original());
+    if (!armed) return original(file, data, size, done, overlapped);
+    original(file, data, size / 2, done, overlapped);
+    SetLastError(ERROR_DISK_FULL);
+    return FALSE;
+  }
+};
+
+// A save that fails says so in the window's words, about the picture the
+// caller asked for (not the scratch file it goes through), and the picture
+// saved before stays whole.
+TEST_F(Vistelo, ASaveThatFailsNamesThePictureAndKeepsTheOneBefore) {
+  ImportHook writes(library_->Module(), "kernel32.dll", "WriteFile",
+                    reinterpret_cast<const void*>(&FullDisk::WriteFileHook));
+  ASSERT_TRUE(writes.Installed());
+  FullDisk::hook = &writes;
+  std::string before;
+  script.Add("window ready", [](HWND w) { return w && WindowReady(w); });
+  script.Add("start", [](HWND w) { return ClickWhenEnabled(w, L"Iniciar"); });
+  script.Add("good save", [&](HWND w) { return SaveOnceThereIsAPicture(w) && ReadSavedBmp(path).Valid(); });
+  script.Add("save on a full disk", [&](HWND w) {
+    before = ReadFileBytes(path);
+    FullDisk::armed = true;
+    EXPECT_TRUE(ClickWhenEnabled(w, L"Guardar imagen actual"));
+    FullDisk::armed = false;
+    return true;
+  });
+  script.Add("stop", [](HWND w) { return ClickWhenEnabled(w, L"Parar"); });
+  script.Add("close", [](HWND w) {
+    PostMessageW(w, WM_CLOSE, 0, 0);
+    return true;
+  });
+  EXPECT_EQ(Show(), 1) << "the first save stored a picture";
+  FullDisk::hook = nullptr;
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].Text, L"No se ha podido guardar la imagen \"" + path + L"\": el disco est\u00e1 lleno.");
+  EXPECT_EQ(Boxes()[0].Type & MB_ICONMASK, UINT(MB_ICONERROR));
+  EXPECT_FALSE(before.empty());
+  EXPECT_EQ(ReadFileBytes(path), before) << "the picture before is kept whole";
+  EXPECT_EQ(FilesInFolder(scratch.Path()).size(), 1u) << "no scratch file left";
+}
+
 // The system calls of one camera window that the system itself may keep
 // something of, whatever the caller releases (Wine keeps a registry key
 // for each device it reads and an event for each filter graph), made bare
@@ -312,10 +406,7 @@ TEST_F(Vistelo, RepeatedCallsGiveBackTheSystemObjectsTheyTook) {
     script = WindowScript{};
     script.Add("window ready", [](HWND w) { return w && WindowReady(w); });
     script.Add("start", [](HWND w) { return ClickWhenEnabled(w, L"Iniciar"); });
-    script.Add("save", [&](HWND w) {
-      EXPECT_TRUE(ClickWhenEnabled(w, L"Guardar imagen actual"));
-      return FileExistsW(path);
-    });
+    script.Add("save", [&](HWND w) { return SaveOnceThereIsAPicture(w) && FileExistsW(path); });
     script.Add("stop", [](HWND w) { return ClickWhenEnabled(w, L"Parar"); });
     script.Add("close", [](HWND w) {
       PostMessageW(w, WM_CLOSE, 0, 0);
@@ -363,10 +454,7 @@ TEST_F(Vistelo, ThePathIsReadInTheAnsiCodePage) {
   WriteFileBytes(path, "picture of an earlier call");
   script.Add("window ready", [](HWND w) { return w && WindowReady(w); });
   script.Add("start", [](HWND w) { return ClickWhenEnabled(w, L"Iniciar"); });
-  script.Add("save", [&](HWND w) {
-    EXPECT_TRUE(ClickWhenEnabled(w, L"Guardar imagen actual"));
-    return ReadSavedBmp(path).Valid();
-  });
+  script.Add("save", [&](HWND w) { return SaveOnceThereIsAPicture(w) && ReadSavedBmp(path).Valid(); });
   script.Add("stop", [](HWND w) { return ClickWhenEnabled(w, L"Parar"); });
   script.Add("close", [](HWND w) {
     PostMessageW(w, WM_CLOSE, 0, 0);

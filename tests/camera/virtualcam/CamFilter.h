@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "Frames.h"
 #include "rtl/ComPtr.h"
 
 namespace virtualcam {
@@ -99,10 +100,8 @@ class CamPin final : public IPin, public IKsPropertySet, public IAMStreamConfig 
   long lossCode_ = 0;
   LONGLONG loseAfter_ = -1;
   ComPtr<IMediaEventSink> events_;
-  // Stalls asked for by the test (Frames.h): how long, and before which
-  // frames (each taken once per capture).
-  DWORD stallMs_ = 0;
-  std::vector<LONGLONG> stallBefore_;
+  // Stalls asked for by the test (Frames.h), read anew for each capture.
+  StallPlan stalls_;
 };
 
 class CamFilter final : public IBaseFilter,

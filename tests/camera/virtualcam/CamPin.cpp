@@ -295,7 +295,7 @@ HRESULT CamPin::Activate() {
   events_.Reset();
   if (LossFromEnvironment(lossCode_, loseAfter_) && filter_.Graph())
     filter_.Graph()->QueryInterface(IID_PPV_ARGS(&events_));
-  StallsFromEnvironment(stallMs_, stallBefore_);
+  StallsFromEnvironment(stalls_);
   ResetEvent(stopEvent_);
   running_ = false;
   thread_ = std::thread([this] { StreamLoop(); });
@@ -361,11 +361,10 @@ void CamPin::StreamLoop() {
       continue;
     }
     if (loseAfter_ >= 0 && frameNumber > loseAfter_) continue;
-    const auto stall = std::find(stallBefore_.begin(), stallBefore_.end(), frameNumber);
-    if (stall != stallBefore_.end()) {
-      // Settling or stuck: nothing for a while, then on at the usual pace.
-      stallBefore_.erase(stall);
-      if (WaitForSingleObject(stopEvent_, stallMs_) == WAIT_OBJECT_0) return;
+    if (const DWORD stall = stalls_.TakeWaitBefore(frameNumber)) {
+      // Settling, stuck or exposing: nothing for a while, then on at the
+      // usual pace.
+      if (WaitForSingleObject(stopEvent_, stall) == WAIT_OBJECT_0) return;
       due = Clock::now() + interval;
     }
     DeliverFrame(frameNumber++);

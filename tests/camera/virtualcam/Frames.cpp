@@ -1,5 +1,6 @@
 #include "Frames.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -204,21 +205,38 @@ bool LossFromEnvironment(long& code, LONGLONG& afterFrames) {
   return true;
 }
 
-bool StallsFromEnvironment(DWORD& milliseconds, std::vector<LONGLONG>& beforeFrames) {
-  beforeFrames.clear();
+DWORD StallPlan::TakeWaitBefore(LONGLONG frame) {
+  if (EveryFrame) return MinMs + DWORD((MaxMs - MinMs) * (frame % 3) / 2);
+  const auto at = std::find(BeforeFrames.begin(), BeforeFrames.end(), frame);
+  if (at == BeforeFrames.end()) return 0;
+  BeforeFrames.erase(at);
+  return MinMs;
+}
+
+bool StallsFromEnvironment(StallPlan& plan) {
+  plan = StallPlan{};
   wchar_t value[128] = {};
   const DWORD n = GetEnvironmentVariableW(kStallVariable, value, 128);
   if (n == 0 || n >= 128) return false;
   wchar_t* next = value;
   const long ms = std::wcstol(next, &next, 10);
   if (ms <= 0) return false;
+  long maxMs = ms;
+  if (*next == L'-') maxMs = std::wcstol(next + 1, &next, 10);
+  if (maxMs < ms) return false;
+  plan.MinMs = DWORD(ms);
+  plan.MaxMs = DWORD(maxMs);
+  while (*next == L' ') ++next;
+  if (*next == L'*') {
+    plan.EveryFrame = true;
+    return true;
+  }
   for (wchar_t* end = next;; next = end) {
     const long long frame = std::wcstoll(next, &end, 10);
     if (end == next) break;
-    if (frame >= 0) beforeFrames.push_back(frame);
+    if (frame >= 0) plan.BeforeFrames.push_back(frame);
   }
-  milliseconds = DWORD(ms);
-  return !beforeFrames.empty();
+  return !plan.BeforeFrames.empty();
 }
 
 void FillCaps(const FormatSpec& spec, VIDEO_STREAM_CONFIG_CAPS& caps) {

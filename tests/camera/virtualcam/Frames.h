@@ -34,9 +34,17 @@ int FormatFromEnvironment();
 // and the frame after which it comes; false when none is asked for.
 bool LossFromEnvironment(long& code, LONGLONG& afterFrames);
 
-// The stalls asked for by the process's kStallVariable: how long each
-// lasts and the frames they come before; false when none is asked for.
-bool StallsFromEnvironment(DWORD& milliseconds, std::vector<LONGLONG>& beforeFrames);
+// The stalls asked for by the process's kStallVariable.
+struct StallPlan {
+  DWORD MinMs = 0;
+  DWORD MaxMs = 0;
+  bool EveryFrame = false;
+  std::vector<LONGLONG> BeforeFrames;  // when not EveryFrame; each taken once
+  // The wait before frame n, in milliseconds (0: none).
+  DWORD TakeWaitBefore(LONGLONG frame);
+};
+// False (and an empty plan) when none is asked for.
+bool StallsFromEnvironment(StallPlan& plan);
 
 // Fills caps for spec.
 void FillCaps(const FormatSpec& spec, VIDEO_STREAM_CONFIG_CAPS& caps);

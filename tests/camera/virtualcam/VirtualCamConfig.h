@@ -21,7 +21,9 @@
 // A test that sets kStallVariable to "MS N1 N2..." makes each capture wait
 // MS milliseconds, sending nothing, before its frames number N1, N2...
 // (0 is the first), as a camera that settles slowly after its start or
-// stalls for a moment does.
+// stalls for a moment does. "MIN-MAX *" makes it wait before every frame,
+// from MIN to MAX milliseconds (MIN, the middle, MAX, MIN...), as a camera
+// with a long exposure or a still mode does.
 
 #include <windows.h>
 
