@@ -63,10 +63,7 @@ TEST_F(CameraForeground, TheWindowInFrontBeforeTheCameraWindowIsInFrontAfterIt) 
     if (c.picture) {
       script.Add("start", [](HWND w) { return ClickWhenEnabled(w, L"Iniciar"); });
       // A save before the first frame writes nothing: click until one is there.
-      script.Add("save", [&](HWND w) {
-        EXPECT_TRUE(ClickWhenEnabled(w, L"Guardar imagen actual"));
-        return FileExistsW(path);
-      });
+      script.Add("save", [&](HWND w) { return SaveOnceThereIsAPicture(w) && FileExistsW(path); });
       script.Add("stop", [](HWND w) { return ClickWhenEnabled(w, L"Parar"); });
     }
     script.Add("close", [](HWND w) {

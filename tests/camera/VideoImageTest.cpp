@@ -757,7 +757,7 @@ TEST_F(FrameSource, YuvFramesAtPaddedAndOddSizesGiveEveryPixel) {
     s.Height = c.h;
     TVideoImage source(FakeBackend(s), FakeClock);
     ASSERT_EQ(source.VideoStart(L"Camara uno", 0), 0);
-      const int w = c.w, h = c.h;
+    const int w = c.w, h = c.h;
     // Luma, U and V of each pixel, in the layout's own places.
     std::vector<std::uint8_t> frame;
     std::function<int(int x, int y)> yAt, uAt, vAt;
@@ -776,10 +776,12 @@ TEST_F(FrameSource, YuvFramesAtPaddedAndOddSizesGiveEveryPixel) {
     }
     for (size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<std::uint8_t>(16 + (i * 37 + i / 7) % 224);
     s.Push(frame);
+    Pump();  // handled, so that the next frame is not dropped as one too many
     TBitmap before;
     source.GetBitmap(before);
     for (size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<std::uint8_t>(16 + (i * 37 + i / 7 + 101) % 224);
     s.Push(frame);
+    Pump();
     TBitmap got;
     source.GetBitmap(got);
     ASSERT_EQ(got.Width(), w);
