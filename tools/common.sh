@@ -67,38 +67,3 @@ wineserver_cmd() {
   else echo /usr/lib/wine/wineserver
   fi
 }
-
-# Says why this machine cannot run 32-bit Windows programs, or nothing when
-# it can: the kernel must run i386 programs and Wine's 32-bit side must be
-# installed and run. Found out from the Linux side, since starting a 32-bit
-# program under Wine where it cannot run has crashed Wine's server. $1 is a
-# folder where a small program may be written and run.
-no_32bit_reason() {
-  local folder=$1 reason="" probe status=0
-  probe=$(mktemp "$folder/i386-probe.XXXXXX")
-  # A whole i386 program: the ELF header (52 bytes), one loadable segment
-  # (32 bytes) mapping the file at 0x08048000, then the code at its entry
-  # point 0x08048054: mov eax, 1; mov ebx, 42; int 0x80 (exit with 42).
-  printf '%b' \
-    '\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00' \
-    '\x02\x00\x03\x00\x01\x00\x00\x00\x54\x80\x04\x08\x34\x00\x00\x00' \
-    '\x00\x00\x00\x00\x00\x00\x00\x00\x34\x00\x20\x00\x01\x00\x00\x00' \
-    '\x00\x00\x00\x00' \
-    '\x01\x00\x00\x00\x00\x00\x00\x00\x00\x80\x04\x08\x00\x80\x04\x08' \
-    '\x60\x00\x00\x00\x60\x00\x00\x00\x05\x00\x00\x00\x00\x10\x00\x00' \
-    '\xb8\x01\x00\x00\x00\xbb\x2a\x00\x00\x00\xcd\x80' >"$probe"
-  chmod +x "$probe"
-  { "$probe"; } >/dev/null 2>&1 || status=$?
-  rm -f "$probe"
-  [ "$status" = 42 ] ||
-    reason="the kernel runs no i386 program (one that exits with 42 ended with $status)"
-  # Debian's wine32 package; its loader runs 32-bit code before any prefix
-  # or server is needed when asked for its version.
-  local loader=/usr/lib/wine/wine
-  if [ ! -x "$loader" ]; then
-    reason="${reason:+$reason; }Wine's 32-bit side is not installed (no $loader, package wine32:i386)"
-  elif ! "$loader" --version >/dev/null 2>&1; then
-    reason="${reason:+$reason; }Wine's 32-bit loader does not run ($loader --version failed)"
-  fi
-  [ -z "$reason" ] || printf '%s\n' "$reason"
-}

@@ -2,10 +2,11 @@
 // the 32-bit DLL's sources and flags writes them, run here under Wine's
 // 32-bit side, and every entry must equal the 64-bit build's. A system that
 // cannot run 32-bit programs at all (no 32-bit Wine, or a kernel without
-// 32-bit support) skips the comparison and says why: tools/test finds that
-// out from the Linux side before any test and gives its reason in
-// VELKARO_NO_32BIT, since starting the program there has crashed Wine's
-// server; run some other way, a start that fails for that reason skips.
+// 32-bit support) skips the comparison and says why, without starting the
+// program (which has crashed Wine's server there): tools/test, or wine-run
+// when run without it, finds that out from the Linux side and gives the
+// reason in VELKARO_NO_32BIT. A start that fails for such a reason all the
+// same skips too.
 
 #include <gtest/gtest.h>
 
@@ -19,8 +20,8 @@
 
 namespace {
 
-// Why this machine runs no 32-bit program, as tools/test found out; empty
-// where it does or was not asked.
+// Why this machine runs no 32-bit program, as found out from the Linux
+// side; empty where it runs them.
 std::string No32BitReason() {
   char buffer[1024];
   const DWORD size = GetEnvironmentVariableA("VELKARO_NO_32BIT", buffer, sizeof buffer);
