@@ -60,3 +60,10 @@ wine_cmd() {
   else echo wine
   fi
 }
+
+wineserver_cmd() {
+  if command -v wineserver >/dev/null; then echo wineserver
+  elif [ -x /usr/lib/wine/wineserver64 ]; then echo /usr/lib/wine/wineserver64
+  else echo /usr/lib/wine/wineserver
+  fi
+}

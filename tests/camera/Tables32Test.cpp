@@ -2,7 +2,11 @@
 // the 32-bit DLL's sources and flags writes them, run here under Wine's
 // 32-bit side, and every entry must equal the 64-bit build's. A system that
 // cannot run 32-bit programs at all (no 32-bit Wine, or a kernel without
-// 32-bit support) skips the comparison and says why.
+// 32-bit support) skips the comparison and says why, without starting the
+// program (which has crashed Wine's server there): tools/test, or wine-run
+// when run without it, finds that out from the Linux side and gives the
+// reason in VELKARO_NO_32BIT. A start that fails for such a reason all the
+// same skips too.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +19,14 @@
 #include "camera/Conversiones.h"
 
 namespace {
+
+// Why this machine runs no 32-bit program, as found out from the Linux
+// side; empty where it runs them.
+std::string No32BitReason() {
+  char buffer[1024];
+  const DWORD size = GetEnvironmentVariableA("VELKARO_NO_32BIT", buffer, sizeof buffer);
+  return size > 0 && size < sizeof buffer ? std::string(buffer, size) : std::string();
+}
 
 struct TRun {
   bool Started = false;
@@ -61,6 +73,8 @@ TEST(Tables32, EqualThe64BitTablesEntryForEntry) {
   ScratchFolder scratch;
   const std::wstring path = scratch / L"tables32.bin";
   ASSERT_TRUE(FileExistsW(TablesDump32()));
+  const std::string no32Bit = No32BitReason();
+  if (!no32Bit.empty()) GTEST_SKIP() << "not started: " << no32Bit;
   const TRun run = RunTablesDump32(path);
   if (No32BitPrograms(run))
     GTEST_SKIP() << "this system runs no 32-bit program (start error " << run.StartError << ", exit code 0x"
