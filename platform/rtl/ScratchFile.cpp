@@ -8,10 +8,8 @@ TScratchFile::TScratchFile(const UnicodeString& target) : target_(target) {
   if (folder.empty()) folder = L".";
   wchar_t name[MAX_PATH];
   // Creates an empty file of a unique name in the folder.
-  if (!GetTempFileNameW(folder.c_str(), L"~vk", 0, name)) {
-    const DWORD code = GetLastError();
-    throw EFCreateError(L"Cannot create file \"" + target + L"\". " + SysErrorMessage(code), code);
-  }
+  if (!GetTempFileNameW(folder.c_str(), L"~vk", 0, name))
+    RaiseFileError<EFCreateError>(L"Cannot create file", target);
   scratch_ = name;
   try {
     stream_ = std::make_unique<TFileStream>(scratch_, fmCreate);
@@ -30,9 +28,7 @@ void TScratchFile::Commit() {
   // A close that fails may have lost data: the target stays as it was.
   stream_->Close();
   stream_.reset();
-  if (!MoveFileExW(scratch_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-    const DWORD code = GetLastError();
-    throw EFCreateError(L"Cannot replace file \"" + target_ + L"\". " + SysErrorMessage(code), code);
-  }
+  if (!MoveFileExW(scratch_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING))
+    RaiseFileError<EFCreateError>(L"Cannot replace file", target_);
   scratch_.clear();
 }

@@ -37,10 +37,8 @@ TFileStream::TFileStream(const UnicodeString& path, unsigned mode) : path_(path)
   }
   file_ = CreateFileW(path.c_str(), access, FILE_SHARE_READ, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file_ == INVALID_HANDLE_VALUE) {
-    const DWORD code = GetLastError();
-    const UnicodeString reason = SysErrorMessage(code);
-    if (mode == fmCreate) throw EFCreateError(L"Cannot create file \"" + path + L"\". " + reason, code);
-    throw EFOpenError(L"Cannot open file \"" + path + L"\". " + reason, code);
+    if (mode == fmCreate) RaiseFileError<EFCreateError>(L"Cannot create file", path);
+    RaiseFileError<EFOpenError>(L"Cannot open file", path);
   }
 }
 
@@ -52,10 +50,8 @@ void TFileStream::Close() {
   if (file_ == INVALID_HANDLE_VALUE) return;
   const HANDLE file = file_;
   file_ = INVALID_HANDLE_VALUE;
-  if (!CloseHandle(file)) {
-    const DWORD code = GetLastError();
-    throw EStreamError(L"Cannot close file \"" + path_ + L"\". " + SysErrorMessage(code), code);
-  }
+  if (!CloseHandle(file))
+    RaiseFileError<EStreamError>(L"Cannot close file", path_);
 }
 
 size_t TFileStream::Read(void* buffer, size_t count) {
@@ -64,10 +60,8 @@ size_t TFileStream::Read(void* buffer, size_t count) {
   while (total < count) {
     DWORD got = 0;
     const DWORD chunk = static_cast<DWORD>(std::min<size_t>(count - total, 1u << 30));
-    if (!ReadFile(file_, bytes + total, chunk, &got, nullptr)) {
-      const DWORD code = GetLastError();
-      throw EStreamError(L"Cannot read file \"" + path_ + L"\". " + SysErrorMessage(code), code);
-    }
+    if (!ReadFile(file_, bytes + total, chunk, &got, nullptr))
+      RaiseFileError<EStreamError>(L"Cannot read file", path_);
     if (got == 0) break;
     total += got;
   }
@@ -80,10 +74,8 @@ void TFileStream::Write(const void* buffer, size_t count) {
   while (total < count) {
     DWORD written = 0;
     const DWORD chunk = static_cast<DWORD>(std::min<size_t>(count - total, 1u << 30));
-    if (!WriteFile(file_, bytes + total, chunk, &written, nullptr) || written == 0) {
-      const DWORD code = GetLastError();
-      throw EStreamError(L"Cannot write file \"" + path_ + L"\". " + SysErrorMessage(code), code);
-    }
+    if (!WriteFile(file_, bytes + total, chunk, &written, nullptr) || written == 0)
+      RaiseFileError<EStreamError>(L"Cannot write file", path_);
     total += written;
   }
 }

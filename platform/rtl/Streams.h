@@ -7,7 +7,16 @@
 #include <cstdint>
 #include <vector>
 
+#include "rtl/Exceptions.h"
 #include "rtl/UnicodeString.h"
+
+// Raises E with "<what> \"<path>\". <the system's text>" and the calling
+// thread's last Windows error code (EStreamError::ErrorCode).
+template <typename E>
+[[noreturn]] void RaiseFileError(const wchar_t* what, const UnicodeString& path) {
+  const DWORD code = GetLastError();
+  throw E(what + (L" \"" + path + L"\". ") + SysErrorMessage(code), code);
+}
 
 class TStream {
  public:

@@ -66,10 +66,7 @@ TEST_F(CameraForeground, TheWindowInFrontBeforeTheCameraWindowIsInFrontAfterIt) 
       script.Add("save", [&](HWND w) { return SaveOnceThereIsAPicture(w) && FileExistsW(path); });
       script.Add("stop", [](HWND w) { return ClickWhenEnabled(w, L"Parar"); });
     }
-    script.Add("close", [](HWND w) {
-      PostMessageW(w, WM_CLOSE, 0, 0);
-      return true;
-    });
+    script.Add("close", PostClose);
     unsigned char result = 0xFF;
     script.Run([&] { result = library.MuestraCamara(narrow.c_str()); });
     EXPECT_TRUE(script.Failures().empty()) << script.Failures().front();

@@ -127,6 +127,11 @@ bool SaveOnceThereIsAPicture(HWND window) {
   return true;
 }
 
+bool PostClose(HWND window) {
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  return true;
+}
+
 bool ClickWhenEnabled(HWND window, const wchar_t* caption) {
   HWND button = FindChild(window, caption);
   if (!button || !IsWindowEnabled(button)) return false;

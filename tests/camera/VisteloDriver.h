@@ -100,6 +100,8 @@ class WindowScript {
 bool WindowReady(HWND window);
 // Clicks the enabled button with that caption; false while it is disabled.
 bool ClickWhenEnabled(HWND window, const wchar_t* caption);
+// Asks the window to close, as its title bar's close box does; always true.
+bool PostClose(HWND window);
 // What the window says to a save before the capture's first picture.
 extern const wchar_t* const kSinImagen;
 // Clicks "Guardar imagen actual"; false (and the box forgotten) while the

@@ -234,10 +234,7 @@ TEST_F(Vistelo, ClosedWithoutSavingReturnsZeroAndTheOldPictureIsGone) {
       script.Add("start", [](HWND w) { return ClickWhenEnabled(w, L"Iniciar"); });
       script.Add("stop", [](HWND w) { return ClickWhenEnabled(w, L"Parar"); });
     }
-    script.Add("close", [](HWND w) {
-      PostMessageW(w, WM_CLOSE, 0, 0);
-      return true;
-    });
+    script.Add("close", PostClose);
     EXPECT_EQ(Show(), 0);
     EXPECT_FALSE(FileExistsW(path));
     EXPECT_TRUE(Boxes().empty());
@@ -262,10 +259,7 @@ TEST_F(Vistelo, ACameraLostWhileCapturingStopsAndReturnsToReady) {
       EXPECT_FALSE(IsWindowEnabled(FindChild(w, L"Guardar imagen actual")));
       return true;
     });
-    script.Add("close", [](HWND w) {
-      PostMessageW(w, WM_CLOSE, 0, 0);
-      return true;
-    });
+    script.Add("close", PostClose);
     EXPECT_EQ(Show(), 0);
     EXPECT_FALSE(FileExistsW(path));
     EXPECT_EQ(Boxes().size(), 1u) << "closing is not refused: the capture has stopped";
@@ -292,10 +286,7 @@ TEST_F(Vistelo, ASlowCameraReachesAWindowNobodyTouches) {
     return true;
   });
   script.Add("stop", [](HWND w) { return ClickWhenEnabled(w, L"Parar"); });
-  script.Add("close", [](HWND w) {
-    PostMessageW(w, WM_CLOSE, 0, 0);
-    return true;
-  });
+  script.Add("close", PostClose);
   EXPECT_EQ(Show(), 1);
   EXPECT_TRUE(savedAtOnce) << "no frame reached the window in four seconds";
   for (const RecordedBox& box : Boxes()) ADD_FAILURE() << "box: " << std::string(box.Text.begin(), box.Text.end());
@@ -310,10 +301,7 @@ TEST_F(Vistelo, ASaveBeforeThePictureSaysSoAndStoresNothing) {
   script.Add("start", [](HWND w) { return ClickWhenEnabled(w, L"Iniciar"); });
   script.Add("save", [](HWND w) { return ClickWhenEnabled(w, L"Guardar imagen actual"); });
   script.Add("stop", [](HWND w) { return ClickWhenEnabled(w, L"Parar"); });
-  script.Add("close", [](HWND w) {
-    PostMessageW(w, WM_CLOSE, 0, 0);
-    return true;
-  });
+  script.Add("close", PostClose);
   EXPECT_EQ(Show(), 0);
   EXPECT_FALSE(FileExistsW(path));
   ASSERT_EQ(Boxes().size(), 1u);
@@ -355,10 +343,7 @@ TEST_F(Vistelo, ASaveThatFailsNamesThePictureAndKeepsTheOneBefore) {
     return true;
   });
   script.Add("stop", [](HWND w) { return ClickWhenEnabled(w, L"Parar"); });
-  script.Add("close", [](HWND w) {
-    PostMessageW(w, WM_CLOSE, 0, 0);
-    return true;
-  });
+  script.Add("close", PostClose);
   EXPECT_EQ(Show(), 1) << "the first save stored a picture";
   FullDisk::hook = nullptr;
   ASSERT_EQ(Boxes().size(), 1u);
@@ -408,10 +393,7 @@ TEST_F(Vistelo, RepeatedCallsGiveBackTheSystemObjectsTheyTook) {
     script.Add("start", [](HWND w) { return ClickWhenEnabled(w, L"Iniciar"); });
     script.Add("save", [&](HWND w) { return SaveOnceThereIsAPicture(w) && FileExistsW(path); });
     script.Add("stop", [](HWND w) { return ClickWhenEnabled(w, L"Parar"); });
-    script.Add("close", [](HWND w) {
-      PostMessageW(w, WM_CLOSE, 0, 0);
-      return true;
-    });
+    script.Add("close", PostClose);
     EXPECT_EQ(Show(), 1);
   };
   constexpr int kRuns = 6;
@@ -456,10 +438,7 @@ TEST_F(Vistelo, ThePathIsReadInTheAnsiCodePage) {
   script.Add("start", [](HWND w) { return ClickWhenEnabled(w, L"Iniciar"); });
   script.Add("save", [&](HWND w) { return SaveOnceThereIsAPicture(w) && ReadSavedBmp(path).Valid(); });
   script.Add("stop", [](HWND w) { return ClickWhenEnabled(w, L"Parar"); });
-  script.Add("close", [](HWND w) {
-    PostMessageW(w, WM_CLOSE, 0, 0);
-    return true;
-  });
+  script.Add("close", PostClose);
   unsigned char result = 0xFF;
   script.Run([&] { result = library_->MuestraCamara(narrow); });
   EXPECT_TRUE(script.Failures().empty()) << script.Failures().front();

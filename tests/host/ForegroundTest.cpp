@@ -191,10 +191,7 @@ TEST_F(Foreground, TheCameraWindowLeavesOursInFront) {
       });
       script.Add("stop", [](HWND w) { return ClickWhenEnabled(w, L"Parar"); });
     }
-    script.Add("close", [](HWND w) {
-      PostMessageW(w, WM_CLOSE, 0, 0);
-      return true;
-    });
+    script.Add("close", PostClose);
     script.Run([&] { SendMessageW(foto, BM_CLICK, 0, 0); });
     EXPECT_TRUE(script.Failures().empty()) << script.Failures().front();
     EXPECT_TRUE(script.AllStepsDone());
