@@ -7,6 +7,9 @@
 
 #include "camera/CamaraPrincipal.h"
 #include "ui/Application.h"
+#include "ui/Boundary.h"
+#include "ui/MessageWindow.h"
+#include "ui/WindowClasses.h"
 
 namespace {
 
@@ -26,6 +29,7 @@ int VersionCamara(void) { return 1; }
 
 unsigned char MuestraCamara(const char* path) {
   if (!path) return 0;
+  const TBoundary boundary;
   bool exito = false;
   GuardBoundary([&] {
     std::unique_ptr<TCamaraFormulario, TFreeDeleter> form(
@@ -39,5 +43,9 @@ unsigned char MuestraCamara(const char* path) {
     }
     exito = form->Exito;
   });
+  // Nothing of the window outlives the call: a host that takes its caller
+  // away afterwards finds no class of it either.
+  UnregisterControlClasses();
+  UnregisterMessageWindowClass();
   return exito ? 1 : 0;
 }

@@ -17,11 +17,16 @@ bool shut = false;      // between unload and the next load
 
 // Runs what is held, unless a modal loop has started again since the
 // message was posted: its end posts anew.
+// A call's box may see the plug-in unloaded: the calls after it are then
+// dropped.
 void RunHeld() {
   if (TModalScope::Depth() > 0) return;
   std::vector<THostCallbackBody> now;
   now.swap(held);
-  for (THostCallbackBody body : now) GuardBoundary(body);
+  for (THostCallbackBody body : now) {
+    if (shut) return;
+    GuardBoundary(body);
+  }
 }
 
 void PostRunHeld() {
@@ -64,6 +69,8 @@ void RunOrHold(THostCallbackBody body, bool onlyLatest) {
 }
 
 void OpenCallbacks() { shut = false; }
+
+bool CallbacksShut() { return shut; }
 
 void ShutCallbacks() {
   shut = true;

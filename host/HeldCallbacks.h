@@ -32,6 +32,9 @@ void OpenCallbacks();
 // in which the host may still call; nothing may be made anew for them.
 void ShutCallbacks();
 
+// Whether callbacks are shut (from the unload to the next load).
+bool CallbacksShut();
+
 // Destroys the window that delivers held calls, once no box of the
 // plug-in can open any more (after the main window has gone).
 void DestroyCallbackRunner();

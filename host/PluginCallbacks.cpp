@@ -8,6 +8,7 @@
 #include "host/HeldCallbacks.h"
 #include "host/PluginGlobals.h"
 #include "ui/Application.h"
+#include "ui/Boundary.h"
 #include "ui/PageControl.h"
 #include "workbench/Seleccion.h"
 #include "workbench/VelkaroPrincipal.h"
@@ -27,10 +28,17 @@ void CambiaSeleccion() { ProcesaCambioSeleccion(pid, VelkaroPrincipalFormulario.
 
 }  // namespace
 
-void button_aplicacion_click() { RunOrHold(AbreVentana, false); }
+void button_aplicacion_click_body() {
+  const TBoundary boundary;
+  RunOrHold(AbreVentana, false);
+}
 
-void selection_change2() { RunOrHold(CambiaSeleccion, true); }
+void selection_change2_body() {
+  const TBoundary boundary;
+  RunOrHold(CambiaSeleccion, true);
+}
 
-void draw() {
+void draw_body() {
+  const TBoundary boundary;
   GuardBoundary([] { draw_label(pid, &label); });
 }

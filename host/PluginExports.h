@@ -29,4 +29,10 @@ const wchar_t* get_plugin_name();
 void get_plugin_info(PluginInfo* info);
 void on_plugin_load(viewer::PluginHandle plugin, void* reserved, HWND viewer);
 void on_plugin_unload();
+
+// The bodies of the exports that are entries of the library
+// (PluginEntries.S, ui/Boundary.h).
+void get_api_verion_body(const ApiVersion* host, ApiVersion* plugin);
+void on_plugin_load_body(viewer::PluginHandle plugin, void* reserved, HWND viewer);
+void on_plugin_unload_body();
 }

@@ -17,7 +17,13 @@ extern viewer::LabelInfo label;         // drawn by the draw callback
 // The main window; empty until the first button click.
 extern std::unique_ptr<TVelkaroPrincipalFormulario, TFreeDeleter> VelkaroPrincipalFormulario;
 
-// Callbacks handed to the host (PluginCallbacks.cpp).
+// Callbacks handed to the host: entries of the library (PluginEntries.S)
+// around their bodies (PluginCallbacks.cpp).
+extern "C" {
 void button_aplicacion_click();
 void selection_change2();
 void draw();
+void button_aplicacion_click_body();
+void selection_change2_body();
+void draw_body();
+}

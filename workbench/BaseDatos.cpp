@@ -98,6 +98,7 @@ bool TVelkaroPrincipalFormulario::ActivaBaseDatos() {
   }
   if (ifc.empty()) return result;
   if (ConexionDB.Connected()) return true;
+  if (descargada_) throw EAbort();
 
   if (!FileExists(database)) CreaDesdePlantilla(database);
   ConexionDB.Close();
@@ -201,6 +202,13 @@ void TVelkaroPrincipalFormulario::PostaCadaUna() {
       Application->HandleException(this);
     }
   }
+}
+
+void TVelkaroPrincipalFormulario::Descarga() {
+  DeshazTransaccion(ConexionDB);
+  PostaCadaUna();
+  descargada_ = true;
+  ConexionDB.Disconnect();
 }
 
 void DeshazTransaccion(TUniConnection& conexion) {

@@ -35,8 +35,11 @@ UnicodeString TomaFotoNueva(HMODULE& libreria) {
     // is the window active now, which the camera window disables and
     // enables again before it hides: left to it here, or it would hide
     // while its owner is still disabled and the activation would leave us.
+    // Ended from outside (the plug-in is taken away), the camera window is
+    // the scope's window: it ends its own loops, and no picture is taken.
     TModalScope modal(GetActiveWindow());
     Camara().Muestra(scratch, libreria);
+    modal.Close();
   }
   return FileExists(scratch) ? scratch : UnicodeString();
 }

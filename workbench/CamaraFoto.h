@@ -29,5 +29,5 @@ TCamara& Camara();
 // modal loop of the plug-in (ui/ModalScope.h): while it is open the
 // thread's other windows take no input and host callbacks wait. The active
 // window, the camera window's owner, is the camera window's to disable and
-// enable.
+// enable. Raises EAbort when the modal loops are ended meanwhile.
 UnicodeString TomaFotoNueva(HMODULE& libreria);

@@ -109,8 +109,15 @@ class TVelkaroPrincipalFormulario : public TForm {
   void CompruebaExistencia(const UnicodeString& columna, const UnicodeString& tipo);
   bool CompruebaExisteElemento_Crea(TGUIDName elemento, int& id);
   int Get_Last_ID();
+  // The plug-in is being unloaded, maybe while a handler of this window
+  // waits on a box or the camera: a press half done saves nothing (its
+  // transaction is undone), each pending edit is posted on its own (a
+  // failure is told), and the database closes for good: what the handler
+  // still does reaches no file (ActivaBaseDatos then raises EAbort).
+  void Descarga();
 
  private:
+  bool descargada_ = false;
   // Posts each detail and element row in edit state (in this order).
   void PostaPendientes();
   // Posts the element row and each detail row in edit state, each on its

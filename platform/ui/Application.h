@@ -3,6 +3,8 @@
 // messages, the idle event) and the standard report of an exception that
 // nobody handled (a message box with the error's text).
 
+#include <windows.h>
+
 #include <exception>
 #include <functional>
 #include <vector>
@@ -38,6 +40,11 @@ class TApplication {
 
   // Raised whenever a message loop of the library runs out of messages.
   TIdleEvent OnIdle;
+
+  // The owner of a box or file dialog shown while no window of the thread
+  // is active (a host's window, say), so that it stands in front of it and
+  // the activation comes back there after it. Null, or null answered: none.
+  std::function<HWND()> ModalOwner;
 
  private:
   friend class TApplicationEvents;

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "rtl/Exceptions.h"
+#include "ui/ModalScope.h"
 #include "ui/Screen.h"
 #include "ui/WindowClasses.h"
 
@@ -215,6 +216,8 @@ void TControl::CreateParams(TCreateParams& params) {
 void TControl::CreateHandle() {
   if (handle_) return;
   if (parent_ && !parent_->handle_) return;  // made with the parent's window
+  // Code that runs on while the library is taken away makes nothing new.
+  if (ModalLoopsEnding()) throw EAbort();
   TCreateParams params;
   CreateParams(params);
   const TControlClass& cls = RegisterControlClass(params.SystemClass);

@@ -158,7 +158,7 @@ class TControl : public TComponent {
 
  protected:
   friend class TWinControl;
-  friend LRESULT CALLBACK ControlWindowProc(HWND, UINT, WPARAM, LPARAM);
+  friend LRESULT CALLBACK ::ControlWindowProcBody(HWND, UINT, WPARAM, LPARAM);
 
   virtual void CreateParams(TCreateParams& params);
   virtual void CreateHandle();

@@ -5,6 +5,7 @@
 
 #include "rtl/Exceptions.h"
 #include "ui/Application.h"
+#include "ui/Boundary.h"
 #include "ui/Forms.h"
 
 namespace {
@@ -20,7 +21,7 @@ std::vector<TDialogKeys*>& Instances() {
 
 TDialogKeys::TDialogKeys(TForm& form) : form_(form) {
   // A hook of this thread only, its procedure in this process: no module.
-  hook_ = SetWindowsHookExW(WH_GETMESSAGE, GetMessageHook, nullptr, GetCurrentThreadId());
+  hook_ = SetWindowsHookExW(WH_GETMESSAGE, DialogKeysHook, nullptr, GetCurrentThreadId());
   if (!hook_) throw Exception(L"Keyboard navigation is not available. " + SysErrorMessage(GetLastError()));
   Instances().push_back(this);
 }
@@ -39,7 +40,8 @@ bool TDialogKeys::Take(MSG& msg) {
 
 // Only messages taken off the queue (PM_REMOVE) count: a peek that leaves
 // the message there sees it again later.
-LRESULT CALLBACK TDialogKeys::GetMessageHook(int code, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK DialogKeysHookBody(int code, WPARAM wParam, LPARAM lParam) {
+  const TBoundary boundary;
   if (code == HC_ACTION && wParam == PM_REMOVE) {
     auto& msg = *reinterpret_cast<MSG*>(lParam);
     if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST && msg.hwnd) {

@@ -15,6 +15,11 @@
 
 class TForm;
 
+// The hook procedure: an entry of the library (ui/Boundary.h) around
+// DialogKeysHookBody.
+extern "C" LRESULT CALLBACK DialogKeysHook(int code, WPARAM wParam, LPARAM lParam);
+extern "C" LRESULT CALLBACK DialogKeysHookBody(int code, WPARAM wParam, LPARAM lParam);
+
 class TDialogKeys {
  public:
   // Installs the hook; raises Exception when the system refuses it.
@@ -24,10 +29,10 @@ class TDialogKeys {
   TDialogKeys(const TDialogKeys&) = delete;
   TDialogKeys& operator=(const TDialogKeys&) = delete;
 
- private:
-  static LRESULT CALLBACK GetMessageHook(int code, WPARAM wParam, LPARAM lParam);
   // Gives msg to the dialog manager when it is a key for the form.
   bool Take(MSG& msg);
+
+ private:
 
   TForm& form_;
   HHOOK hook_ = nullptr;

@@ -81,18 +81,31 @@ bool TModalSeam::SaveFile(TSaveFileRequest& request) {
   return ShowFileDialog(Owner(), request, request.OverwritePrompt ? OFN_OVERWRITEPROMPT : 0, GetSaveFileNameW);
 }
 
+namespace {
+
+// The window active on the thread, else the one the application names.
+HWND ModalOwner() {
+  if (HWND active = GetActiveWindow()) return active;
+  return Application->ModalOwner ? Application->ModalOwner() : nullptr;
+}
+
+}  // namespace
+
 // One Run... call: its owner, decided once, and its modal scope. A box
 // shown while another is open (from the other's message loop) has its own
 // owner; the other's is back when it has gone.
 class TModalSeam::TRun {
  public:
-  explicit TRun(TModalSeam& seam, HWND owner = GetActiveWindow())
-      : seam_(seam), outer_(seam.owner_), scope_(owner) {
+  explicit TRun(TModalSeam& seam, HWND owner = ModalOwner()) : seam_(seam), outer_(seam.owner_), scope_(owner) {
     seam_.owner_ = owner;
   }
   ~TRun() { seam_.owner_ = outer_; }
   TRun(const TRun&) = delete;
   TRun& operator=(const TRun&) = delete;
+
+  // The box has gone: EAbort when the modal loops were ended meanwhile
+  // (its answer is then no answer).
+  void Close() { scope_.Close(); }
 
  private:
   TModalSeam& seam_;
@@ -102,17 +115,23 @@ class TModalSeam::TRun {
 
 int TModalSeam::RunMessageBox(const TMessageRequest& request) {
   TRun run(*this);
-  return ShowMessageBox(request);
+  const int answer = ShowMessageBox(request);
+  run.Close();
+  return answer;
 }
 
 bool TModalSeam::RunOpenFile(TOpenFileRequest& request) {
   TRun run(*this);
-  return OpenFile(request);
+  const bool chosen = OpenFile(request);
+  run.Close();
+  return chosen;
 }
 
 bool TModalSeam::RunSaveFile(TSaveFileRequest& request) {
   TRun run(*this);
-  return SaveFile(request);
+  const bool chosen = SaveFile(request);
+  run.Close();
+  return chosen;
 }
 
 TModalSeam* SetModalSeam(TModalSeam* seam) {

@@ -54,10 +54,14 @@ struct TSaveFileRequest : TOpenFileRequest {
 
 // The one place where modal boxes are shown. The default shows Win32
 // boxes; tests install their own. Callers use the Run... functions: each
-// takes the window active at the call as the box's owner and runs the box
-// inside a modal scope (see ui/ModalScope.h) that disables the thread's
-// other windows and leaves the owner to the box, which disables it while
-// open and enables it again before it goes.
+// takes the window active at the call as the box's owner (when none of the
+// thread's is, the window the application names: TApplication::ModalOwner)
+// and runs the box inside a modal scope (see ui/ModalScope.h) that
+// disables the thread's other windows and leaves the owner to the box,
+// which disables it while open and enables it again before it goes. When
+// the modal loops are ended meanwhile (EndModalLoops) the box is cancelled
+// and the Run... function raises EAbort instead of answering; while they
+// are being ended it raises EAbort at once.
 class TModalSeam {
  public:
   virtual ~TModalSeam() = default;

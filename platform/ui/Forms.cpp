@@ -136,10 +136,13 @@ int TForm::ShowModal() {
   if (modal_ || (handle_ && IsWindowVisible(handle_)))
     throw EInvalidOperation(L"Cannot make a visible window modal");
   if (!handle_ && !parentWindow_) modalOwner_ = GetActiveWindow();
-  HandleNeeded();
-
   // The form is not shown yet, so the scope leaves it enabled.
   TModalScope others;
+  // Ended from outside (EndModalLoops): the run ends asking nothing.
+  others.OnCut([this] {
+    if (handle_) PostMessageW(handle_, WM_NULL, 0, 0);
+  });
+  HandleNeeded();
   modal_ = true;
   modalResult_ = mrNone;
   bool quit = false;
@@ -149,6 +152,10 @@ int TForm::ShowModal() {
       if (!Application->HandleMessage()) {
         quit = true;
         modalResult_ = mrCancel;
+      }
+      if (others.Cut()) {
+        modalResult_ = mrCancel;
+        break;
       }
       if (!handle_) {
         if (modalResult_ == mrNone) modalResult_ = mrCancel;
@@ -165,6 +172,7 @@ int TForm::ShowModal() {
   // does not pass to another program's window.
   others.End();
   SetVisible(false);
+  others.Close();  // EAbort when ended from outside
   return modalResult_;
 }
 
@@ -249,6 +257,12 @@ LRESULT TForm::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       if (msg == kReleaseMessage) {
         Free();
         return 0;
+      }
+      // Another copy of this library asks its modal loops to end: this
+      // library's end too.
+      if (msg == ModalEndMessage()) {
+        EndModalLoops();
+        return kModalLoopsEnded;
       }
       break;
   }

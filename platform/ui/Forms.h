@@ -43,6 +43,9 @@ class TForm : public TWinControl {
   // Shows the form modally: runs a message loop until ModalResult is set
   // (and the close is allowed), then hides the form and returns ModalResult.
   // Meanwhile the thread's other windows take no input (ui/ModalScope.h).
+  // Ended from outside (EndModalLoops) it hides and raises EAbort, asking
+  // nothing (OnCloseQuery, OnClose); while the loops are being ended it
+  // raises EAbort at once.
   int ShowModal();
   int ModalResult() const { return modalResult_; }
   // Setting it on a modal form wakes its loop, which then ends the run.

@@ -4,12 +4,13 @@
 
 #include "rtl/Exceptions.h"
 #include "ui/Application.h"
+#include "ui/Boundary.h"
 
-namespace {
+// An entry of the library (ui/Boundary.h) around MessageWindowProcBody.
+extern "C" LRESULT CALLBACK MessageWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
-const wchar_t kClass[] = L"Velkaro.MessageWindow";
-
-LRESULT CALLBACK MessageWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+extern "C" LRESULT CALLBACK MessageWindowProcBody(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const TBoundary boundary;
   auto* method = reinterpret_cast<TWndMethod*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   if (!method) return DefWindowProcW(hwnd, msg, wParam, lParam);
   TMessage message{msg, wParam, lParam, 0};
@@ -20,6 +21,10 @@ LRESULT CALLBACK MessageWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
   }
   return message.Result;
 }
+
+namespace {
+
+const wchar_t kClass[] = L"Velkaro.MessageWindow";
 
 bool registered = false;
 

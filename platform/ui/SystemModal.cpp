@@ -1,5 +1,6 @@
 #include "ui/SystemModal.h"
 
+#include "rtl/Exceptions.h"
 #include "ui/ModalScope.h"
 
 namespace {
@@ -21,6 +22,9 @@ class TWatch {
   }
   TWatch(const TWatch&) = delete;
   TWatch& operator=(const TWatch&) = delete;
+
+  // Whether EndModalLoops ended the window.
+  bool Cut() const { return others_.Cut(); }
 
  private:
   static LRESULT CALLBACK Sent(int code, WPARAM wParam, LPARAM lParam) {
@@ -60,6 +64,11 @@ thread_local TWatch* TWatch::current = nullptr;
 }  // namespace
 
 void RunSystemModal(HWND owner, const std::function<void()>& show) {
-  TWatch watch(owner);
-  show();
+  bool cut = false;
+  {
+    TWatch watch(owner);
+    show();
+    cut = watch.Cut();
+  }
+  if (cut) throw EAbort();
 }

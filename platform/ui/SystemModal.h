@@ -16,5 +16,7 @@
 
 // Runs show, which returns once its window has gone. The window watched is
 // the first top-level window of the thread that show shows. What show
-// throws passes, with the windows enabled again.
+// throws passes, with the windows enabled again. Ended from outside
+// (EndModalLoops) the window is cancelled and EAbort follows; while the
+// loops are being ended EAbort comes at once.
 void RunSystemModal(HWND owner, const std::function<void()>& show);

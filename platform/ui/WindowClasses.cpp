@@ -6,6 +6,7 @@
 
 #include "rtl/Exceptions.h"
 #include "ui/Application.h"
+#include "ui/Boundary.h"
 #include "ui/Controls.h"
 
 extern "C" IMAGE_DOS_HEADER __ImageBase;
@@ -96,7 +97,8 @@ void UnregisterControlClasses() {
   }
 }
 
-LRESULT CALLBACK ControlWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK ControlWindowProcBody(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const TBoundary boundary;
   auto* self = reinterpret_cast<TControl*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   if (!self && msg == WM_NCCREATE) {
     self = static_cast<TControl*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);

@@ -36,5 +36,7 @@ const TControlClass& RegisterControlClass(const wchar_t* systemClass);
 
 // The one window procedure of the library's windows: hands every message
 // to the bound control's WndProc; no exception leaves it (the
-// application's exception report takes them).
-LRESULT CALLBACK ControlWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// application's exception report takes them). An entry of the library
+// (ui/Boundary.h) around ControlWindowProcBody.
+extern "C" LRESULT CALLBACK ControlWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+extern "C" LRESULT CALLBACK ControlWindowProcBody(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);

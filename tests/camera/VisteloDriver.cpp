@@ -2,16 +2,16 @@
 
 #include "ScratchFolder.h"
 
-namespace {
-
-WindowScript* running = nullptr;
-
 int WINAPI RecordMessageBox(HWND, LPCWSTR text, LPCWSTR caption, UINT type) {
   HWND camera = FindCameraWindow();
   VisteloLibrary::Boxes().push_back(
       {text ? text : L"", caption ? caption : L"", type, camera ? WindowText(camera) : std::wstring()});
   return IDOK;
 }
+
+namespace {
+
+WindowScript* running = nullptr;
 
 template <typename Function>
 Function Export(HMODULE module, const char* name) {

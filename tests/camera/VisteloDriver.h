@@ -26,6 +26,10 @@ struct RecordedBox {
   std::wstring WindowCaption;
 };
 
+// The recorder that answers the DLL's boxes with OK (VisteloLibrary::Boxes);
+// a test that lets the plug-in load the DLL hooks the DLL's import with it.
+int WINAPI RecordMessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
+
 class VisteloLibrary {
  public:
   // Loads Vistelo.dll from the test program's folder and hooks its boxes.

@@ -181,14 +181,18 @@ TEST_F(Foreground, TheCameraWindowLeavesOursInFront) {
     ASSERT_TRUE(foto);
     PutInFront();
     WindowScript script;
-    script.Add("window ready", [](HWND w) { return w && WindowReady(w); });
+    // The camera library the plug-in loaded answers its boxes through the
+    // recorder: a save before the first frame says so and writes nothing.
+    std::unique_ptr<ImportHook> cameraBoxes;
+    script.Add("window ready", [&](HWND w) {
+      if (!w || !WindowReady(w)) return false;
+      cameraBoxes = std::make_unique<ImportHook>(GetModuleHandleW(L"Vistelo_64.dll"), "user32.dll", "MessageBoxW",
+                                                 reinterpret_cast<const void*>(&RecordMessageBox));
+      return true;
+    });
     if (c.picture) {
       script.Add("start", [](HWND w) { return ClickWhenEnabled(w, L"Iniciar"); });
-      // A save before the first frame writes nothing: click until one is there.
-      script.Add("save", [&](HWND w) {
-        EXPECT_TRUE(ClickWhenEnabled(w, L"Guardar imagen actual"));
-        return FileExistsW(temp_ + L"\\a.bmp");
-      });
+      script.Add("save", SaveOnceThereIsAPicture);
       script.Add("stop", [](HWND w) { return ClickWhenEnabled(w, L"Parar"); });
     }
     script.Add("close", PostClose);
