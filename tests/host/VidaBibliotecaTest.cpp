@@ -10,16 +10,15 @@
 
 #include <functional>
 #include <memory>
-#include <set>
 #include <string>
 
 #include "ImportHook.h"
+#include "PluginWindows.h"
 #include "PluginUnderTest.h"
 #include "ScratchFolder.h"
 #include "SqlPeek.h"
 #include "devhost/PluginWindowSteps.h"
 #include "devhost/model/HostModel.h"
-#include "sqlite3.h"
 
 namespace {
 
@@ -53,114 +52,6 @@ struct Carga {
 };
 
 bool Cargada(const std::wstring& path) { return GetModuleHandleW(path.c_str()) != nullptr; }
-
-struct Busqueda {
-  const wchar_t* Texto;
-  HWND Encontrada;
-};
-
-BOOL CALLBACK BuscaHija(HWND hwnd, LPARAM data) {
-  auto* busqueda = reinterpret_cast<Busqueda*>(data);
-  wchar_t texto[64] = {};
-  GetWindowTextW(hwnd, texto, 64);
-  if (std::wstring(texto) == busqueda->Texto) {
-    busqueda->Encontrada = hwnd;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-BOOL CALLBACK BuscaPropia(HWND hwnd, LPARAM data) {
-  DWORD proceso = 0;
-  GetWindowThreadProcessId(hwnd, &proceso);
-  return proceso == GetCurrentProcessId() ? BuscaHija(hwnd, data) : TRUE;
-}
-
-// The plug-in's window "Velkaro" of this process (other test programs may
-// show theirs on the same desktop), or null.
-HWND VentanaVelkaro() {
-  Busqueda busqueda{L"Velkaro", nullptr};
-  EnumWindows(BuscaPropia, reinterpret_cast<LPARAM>(&busqueda));
-  return busqueda.Encontrada;
-}
-
-// The child of the plug-in's window whose text is texto.
-HWND ControlDeLaVentana(const wchar_t* texto) {
-  HWND ventana = VentanaVelkaro();
-  if (!ventana) return nullptr;
-  Busqueda busqueda{texto, nullptr};
-  EnumChildWindows(ventana, BuscaHija, reinterpret_cast<LPARAM>(&busqueda));
-  return busqueda.Encontrada;
-}
-
-// Dispatches what waits in this thread's queue, as the host's loop does.
-void Bombea() {
-  MSG message;
-  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-  }
-}
-
-// The classes of this thread's windows whose window or class procedure
-// lies inside module's image: top-level and message-only windows and all
-// their descendants.
-class VentanasDelCodigo {
- public:
-  explicit VentanasDelCodigo(HMODULE module) : inicio_(reinterpret_cast<const BYTE*>(module)) {
-    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(module);
-    fin_ = inicio_ + reinterpret_cast<const IMAGE_NT_HEADERS*>(inicio_ + dos->e_lfanew)->OptionalHeader.SizeOfImage;
-    EnumThreadWindows(GetCurrentThreadId(), ConHijas, reinterpret_cast<LPARAM>(this));
-    for (HWND ventana = FindWindowExW(HWND_MESSAGE, nullptr, nullptr, nullptr); ventana;
-         ventana = FindWindowExW(HWND_MESSAGE, ventana, nullptr, nullptr))
-      if (GetWindowThreadProcessId(ventana, nullptr) == GetCurrentThreadId())
-        ConHijas(ventana, reinterpret_cast<LPARAM>(this));
-  }
-
-  const std::set<std::wstring>& Clases() const { return clases_; }
-  // One class a line; "" when there is no such window.
-  std::string Texto() const {
-    std::string texto;
-    for (const std::wstring& clase : clases_) texto += devhost::Utf8(clase) + "\n";
-    return texto;
-  }
-
- private:
-  static BOOL CALLBACK ConHijas(HWND ventana, LPARAM data) {
-    Anota(ventana, data);
-    EnumChildWindows(ventana, Anota, data);  // every descendant
-    return TRUE;
-  }
-  static BOOL CALLBACK Anota(HWND ventana, LPARAM data) {
-    auto* self = reinterpret_cast<VentanasDelCodigo*>(data);
-    if (self->Dentro(GetWindowLongPtrW(ventana, GWLP_WNDPROC)) ||
-        self->Dentro(static_cast<LONG_PTR>(GetClassLongPtrW(ventana, GCLP_WNDPROC)))) {
-      wchar_t clase[128] = {};
-      GetClassNameW(ventana, clase, 128);
-      self->clases_.insert(clase);
-    }
-    return TRUE;
-  }
-  bool Dentro(LONG_PTR direccion) const {
-    const auto* p = reinterpret_cast<const BYTE*>(direccion);
-    return p >= inicio_ && p < fin_;
-  }
-
-  const BYTE* inicio_;
-  const BYTE* fin_;
-  std::set<std::wstring> clases_;
-};
-
-// Runs sql on the file at path through a connection of its own, as another
-// program would.
-void Ejecuta(const std::wstring& path, const std::string& sql) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(Utf8(path).c_str(), &db), SQLITE_OK);
-  char* error = nullptr;
-  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
-  sqlite3_free(error);
-  sqlite3_close(db);
-}
 
 class VidaBiblioteca : public ::testing::Test {
  protected:
@@ -305,7 +196,7 @@ TEST_F(VidaBiblioteca, CallsDuringTheUnloadsBoxAreDroppedAndNothingOfTheLibraryO
     MessageBoxLog().clear();
     TheHostModel().Select({a});
     ASSERT_EQ(devhost::PickComboItem(VentanaVelkaro(), 1, 2), "");  // material "Madera", not yet posted
-    Ejecuta(db, "CREATE TRIGGER fijo BEFORE UPDATE ON Elemento BEGIN SELECT RAISE(ABORT, 'fila fija'); END");
+    ASSERT_EQ(EjecutaSql(db, "CREATE TRIGGER fijo BEFORE UPDATE ON Elemento BEGIN SELECT RAISE(ABORT, 'fila fija'); END"), "");
     const VentanasDelCodigo antes(module);
     ASSERT_EQ(antes.Clases().count(L"Velkaro.MessageWindow"), 1u) << antes.Texto();
 
@@ -336,7 +227,7 @@ TEST_F(VidaBiblioteca, CallsDuringTheUnloadsBoxAreDroppedAndNothingOfTheLibraryO
     for (const std::wstring& clase : antes.Clases()) {
       WNDCLASSEXW info{};
       info.cbSize = sizeof(info);
-      EXPECT_FALSE(GetClassInfoExW(module, clase.c_str(), &info)) << devhost::Utf8(clase) << " is still registered";
+      EXPECT_FALSE(GetClassInfoExW(module, clase.c_str(), &info)) << Utf8(clase) << " is still registered";
     }
     // A window left now would be called into freed code by the next pump:
     // the library is not freed then.
@@ -353,7 +244,7 @@ TEST_F(VidaBiblioteca, CallsDuringTheUnloadsBoxAreDroppedAndNothingOfTheLibraryO
     EXPECT_EQ(ConsultaSql(db, "select Material from Elemento"), "1");  // the refused edit
 
     // Loaded again: a new window whose "Modificar" works.
-    Ejecuta(db, "DROP TRIGGER fijo");
+    ASSERT_EQ(EjecutaSql(db, "DROP TRIGGER fijo"), "");
     MessageBoxLog().clear();
     TheHostModel().Reset();
     auto otra = std::make_unique<Carga>(dll_);

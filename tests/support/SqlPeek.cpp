@@ -25,3 +25,17 @@ std::string ConsultaSql(const std::wstring& path, const std::string& sql) {
   sqlite3_close(db);
   return result;
 }
+
+std::string EjecutaSql(const std::wstring& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  std::string result;
+  if (sqlite3_open(Utf8(path).c_str(), &db) != SQLITE_OK) {
+    result = db ? sqlite3_errmsg(db) : "cannot open";
+  } else {
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) result = error ? error : "failed";
+    sqlite3_free(error);
+  }
+  sqlite3_close(db);
+  return result;
+}

@@ -6,9 +6,15 @@
 //   [ SKIP WHY ] Suite.Test: reason
 //
 // tools/test gathers these lines at the end of a run.
+//
+// A crash (an exception nobody handles: executing freed code, say) ends
+// the program at once with a line that names the test, instead of waiting
+// on the system's debugger.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <windows.h>
 
 #include <cstdio>
 #include <string>
@@ -42,9 +48,20 @@ int PrintSkipped(const testing::UnitTest& unit) {
   return skipped;
 }
 
+LONG WINAPI ReportCrash(EXCEPTION_POINTERS* exception) {
+  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+  std::printf("[  CRASH   ] %s%s%s: exception 0x%08lx at %p\n", test ? test->test_suite_name() : "",
+              test ? "." : "", test ? test->name() : "outside any test",
+              exception->ExceptionRecord->ExceptionCode, exception->ExceptionRecord->ExceptionAddress);
+  std::fflush(stdout);
+  TerminateProcess(GetCurrentProcess(), 3);
+  return EXCEPTION_EXECUTE_HANDLER;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  SetUnhandledExceptionFilter(ReportCrash);
   testing::InitGoogleMock(&argc, argv);
   const int failed = RUN_ALL_TESTS();
   const int skipped = PrintSkipped(*testing::UnitTest::GetInstance());

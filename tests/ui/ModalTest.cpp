@@ -8,13 +8,18 @@
 // the same scope as the real boxes, which are tested here too.
 #include <gtest/gtest.h>
 
+#include <objbase.h>
+#include <olectl.h>
+
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "BlankPropertyPage.h"
 #include "rtl/Exceptions.h"
 #include "ui/Application.h"
+#include "ui/Boundary.h"
 #include "ui/Dialogs.h"
 #include "ui/Edit.h"
 #include "ui/Forms.h"
@@ -313,6 +318,147 @@ TEST_F(Modal, RealBoxesAndFileDialogsDisableTheThreadsOtherWindowsWhileOpen) {
     EXPECT_FALSE(seen.DisabledBeforeEnabled);
     ExpectRestored();
   }
+}
+
+// A host that takes the library away from inside nested modal loops: a
+// modal form, and in it a box, a file dialog or a property frame (Wine's
+// own). EndModalLoops, called from the innermost loop, ends them all: the
+// inner one's opener and ShowModal get EAbort, the form asks nothing
+// before it goes, and until the outermost call into the library has ended
+// no modal window opens and no window is made.
+struct AnyObject : IUnknown {
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
+    if (!ppv) return E_POINTER;
+    *ppv = IsEqualIID(riid, IID_IUnknown) ? static_cast<IUnknown*>(this) : nullptr;
+    return *ppv ? S_OK : E_NOINTERFACE;
+  }
+  // A local object of the test: counting is not needed.
+  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+};
+
+// From the loop of the first dialog that shows: the modal loops are ended,
+// and what is tried meanwhile is noted. A dialog still there ten seconds
+// later is cancelled (rescued), so that a loop that does not end fails the
+// test instead of hanging it.
+struct Ending {
+  static inline bool done = false;
+  static inline bool boxRefused = false;
+  static inline bool windowRefused = false;
+  static inline bool rescued = false;
+  static inline DWORD endedAt = 0;
+
+  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+    HWND dialog = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), RealBox::FindDialog, reinterpret_cast<LPARAM>(&dialog));
+    if (done) {
+      if (GetTickCount() - endedAt < 10000) return;
+      rescued = true;
+      EnumThreadWindows(
+          GetCurrentThreadId(),
+          [](HWND hwnd, LPARAM) -> BOOL {
+            wchar_t name[8] = {};
+            GetClassNameW(hwnd, name, 8);
+            if (std::wstring(name) == L"#32770") PostMessageW(hwnd, WM_COMMAND, IDCANCEL, 0);
+            return TRUE;
+          },
+          0);
+      return;
+    }
+    if (!dialog) return;
+    done = true;
+    endedAt = GetTickCount();
+    EndModalLoops();
+    try {
+      ShowMessage(L"after the end");
+    } catch (const EAbort&) {
+      boxRefused = true;
+    }
+    FormPtr late(CreateForm<TForm>(nullptr));
+    try {
+      late->Handle();
+    } catch (const EAbort&) {
+      windowRefused = true;
+    }
+  }
+};
+
+int OpenDialogs() {
+  int open = 0;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND hwnd, LPARAM count) -> BOOL {
+        wchar_t name[8] = {};
+        GetClassNameW(hwnd, name, 8);
+        if (std::wstring(name) == L"#32770") ++*reinterpret_cast<int*>(count);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&open));
+  return open;
+}
+
+TEST_F(Modal, EndModalLoopsEndsNestedRunsAndTheirOpenersActOnNothingMore) {
+  ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+  const BlankPropertyPageClass page;
+  ASSERT_EQ(page.Registered(), S_OK);
+  AnyObject object;
+  struct Case {
+    const char* Name;
+    std::function<void(TForm& form)> Inner;
+  };
+  const Case cases[] = {
+      {"a box", [](TForm&) { MessageDlg(L"\u00bfSeguro que quiere borrar esta imagen?", mtConfirmation, mbYes | mbNo); }},
+      {"a file dialog", [](TForm&) { TOpenDialog(nullptr).Execute(); }},
+      {"a property frame",
+       [&](TForm& form) {
+         RunSystemModal(form.Handle(), [&] {
+           IUnknown* objects[] = {&object};
+           CLSID pages[] = {kBlankPropertyPage};
+           OleCreatePropertyFrame(form.Handle(), 0, 0, L"Camara uno", 1, objects, 1, pages, 0, 0, nullptr);
+         });
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Ending::done = Ending::boxRefused = Ending::windowRefused = Ending::rescued = false;
+    bool innerAborted = false;
+    int asked = 0;
+    {
+      const TBoundary call;  // the host's call into the library
+      FormPtr modal(CreateForm<TForm>(nullptr));
+      modal->OnCloseQuery = [&](TObject*, bool& canClose) {
+        ++asked;
+        canClose = Ending::rescued;
+      };
+      bool opened = false;
+      Application->OnIdle = [&](TObject*, bool&) {
+        if (opened) return;
+        opened = true;
+        try {
+          c.Inner(*modal);
+        } catch (const EAbort&) {
+          innerAborted = true;
+        }
+      };
+      const UINT_PTR timer = SetTimer(nullptr, 0, 20, Ending::Tick);
+      ASSERT_TRUE(timer);
+      EXPECT_THROW(modal->ShowModal(), EAbort);
+      KillTimer(nullptr, timer);
+      Application->OnIdle = nullptr;
+      EXPECT_TRUE(Ending::done) << "no dialog showed";
+      EXPECT_FALSE(Ending::rescued) << "a loop did not end";
+      EXPECT_TRUE(innerAborted);
+      EXPECT_EQ(asked, 0) << "the form asked before it went";
+      EXPECT_EQ(OpenDialogs(), 0);
+      EXPECT_FALSE(IsWindowVisible(modal->Handle()));
+      EXPECT_TRUE(Ending::boxRefused) << "a box opened while the loops were ending";
+      EXPECT_TRUE(Ending::windowRefused) << "a window was made while the loops were ending";
+      EXPECT_TRUE(ModalLoopsEnding());
+    }
+    EXPECT_FALSE(ModalLoopsEnding()) << "still ending after the outermost call";
+    ExpectRestored();
+  }
+  CoUninitialize();
 }
 
 }  // namespace
