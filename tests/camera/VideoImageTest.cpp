@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "FakeCaptureGraph.h"
+#include "GuardedBuffer.h"
 #include "JpegMaker.h"
 #include "camera/HResultLog.h"
 #include "camera/VFrames.h"
@@ -682,7 +683,10 @@ TEST_F(FrameSource, AFormatChangeDropsTheFramesOfTheOldFormat) {
 // The owner destroyed while the device's or the format's pages are up
 // (their own loop dispatches its messages): the graph, whose call is still
 // running, no longer reaches the ring or the hidden window once the
-// destructor has returned, and is released when its call returns.
+// destructor has returned, and is released when its call returns. The
+// object lives in pages that become inaccessible with its destructor: a
+// touch of it after the call ends the test program at once with a line
+// that says so.
 TEST_F(FrameSource, DestroyedDuringAPropertyCallItCutsTheGraphOffAtOnce) {
   struct Case {
     const char* name;
@@ -696,17 +700,17 @@ TEST_F(FrameSource, DestroyedDuringAPropertyCallItCutsTheGraphOffAtOnce) {
     SCOPED_TRACE(c.name);
     FakeGraphScript s;
     s.FourCC = FourCC_YUY2;
-    auto source = std::make_unique<TVideoImage>(FakeBackend(s), FakeClock);
+    GuardedObject<TVideoImage> source(FakeBackend(s), FakeClock);
     ASSERT_EQ(source->VideoStart(L"Camara uno", 0), 0);
     bool called = false;
     s.OnPropertyCall = [&] {
       called = true;
-      source.reset();
+      source.Destroy();
       EXPECT_FALSE(s.CallBack) << "no frame reaches the destroyed object";
       EXPECT_EQ(s.EventWindow, nullptr) << "no event is announced to its window";
       EXPECT_EQ(s.Destroyed, 0) << "not released under its own running call";
     };
-    TVideoImage* object = source.get();
+    TVideoImage* object = source.Get();
     (object->*c.call)();
     EXPECT_TRUE(called);
     EXPECT_EQ(s.Destroyed, 1) << "released once the call returned";
