@@ -845,4 +845,47 @@ TEST_F(FrameSource, TheEntryBeingReadIsNeverRewritten) {
   EXPECT_GT(calls.size(), 0u);
 }
 
+// The ring on its own: a writer that publishes without pause, frames of two
+// sizes (so entries are made anew), while the reader holds an entry across
+// many of the writer's frames. The held entry keeps the bytes and the size
+// of the frame it was taken with until it is released, the writer is never
+// refused, and it never waits for the reader (the reader waits for it).
+TEST(FrameRing, AHeldEntryIsNeverRewrittenWhileTheWriterGoesOn) {
+  constexpr int kSmall = 4096, kLarge = 4096 + 512;
+  // Frame n (the ring's sequence number once published) is filled with
+  // n's low byte; every fifth one is the larger.
+  auto sizeOf = [](std::uint32_t n) { return n % 5 == 0 ? kLarge : kSmall; };
+  TFrameRing ring;
+  std::atomic<bool> stop{false};
+  std::atomic<int> refused{0};
+  std::thread writer([&] {
+    std::vector<std::uint8_t> frame(kLarge);
+    for (std::uint32_t n = 1; !stop.load(); ++n) {
+      std::memset(frame.data(), static_cast<int>(n & 0xFF), frame.size());
+      if (!ring.Publish(frame.data(), sizeOf(n))) refused.fetch_add(1);
+    }
+  });
+  constexpr std::uint32_t kFramesWhileHeld = 12;  // four times round the ring
+  int holds = 0, wrong = 0;
+  while (holds < 100) {
+    const TFrameRing::TView view = ring.Acquire();
+    if (!view.Data) {  // before the writer's first frame
+      ring.Release();
+      continue;
+    }
+    ++holds;
+    while (ring.Sequence() - view.Sequence < kFramesWhileHeld) std::this_thread::yield();
+    const auto stamp = static_cast<std::uint8_t>(view.Sequence & 0xFF);
+    bool whole = view.Size == sizeOf(view.Sequence);
+    for (int i = 0; whole && i < view.Size; ++i) whole = view.Data[i] == stamp;
+    if (!whole && wrong++ < 3)
+      ADD_FAILURE() << "frame " << view.Sequence << " in entry " << view.Index << " changed while it was held";
+    ring.Release();
+  }
+  stop = true;
+  writer.join();
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(refused.load(), 0);
+}
+
 }  // namespace
