@@ -65,12 +65,25 @@ class FrameSource : public testing::Test {
  protected:
   void SetUp() override {
     FakeNow = 500000;
+    Make();
+  }
+  // A frame source whose handed-over frames are recorded in calls.
+  void Make() {
     image = std::make_unique<TVideoImage>(FakeBackend(script), FakeClock);
     image->OnNewVideoFrame = [this](TObject* sender, int w, int h, const std::uint8_t* data) {
       EXPECT_EQ(sender, image.get());
       calls.push_back({w, h, data ? data[0] : -1});
       if (onFrame) onFrame(data);
     };
+  }
+  // A new frame source over a new script, for the next case of a table.
+  void Renew() {
+    image.reset();
+    Pump();
+    script = FakeGraphScript{};
+    calls.clear();
+    onFrame = nullptr;
+    Make();
   }
   void TearDown() override {
     image.reset();
@@ -646,38 +659,62 @@ TEST_F(FrameSource, APropertyCallOutlivesNoCaptureAndWhatCameMeanwhileFollowsIt)
   }
 }
 
-// A format changed through the stream's pages: a frame of the old format
-// still in the ring, its message queued, is not read as a frame of the new
-// one (it would fail the size test and give the two text lines).
+// A format changed through the stream's pages or by its index in the list
+// of sizes: a frame of the old format still in the ring, its message
+// queued, is neither handed over nor read as a frame of the new one (it
+// would fail the size test and give the two text lines).
 TEST_F(FrameSource, AFormatChangeDropsTheFramesOfTheOldFormat) {
-  Start(FourCC_YUY2, 64, 48);
-  script.Push(Yuy2(64, 48, 235, 128, 128));  // white
-  Pump();
-  ASSERT_EQ(calls.size(), 1u);
-  TBitmap got, white;
-  image->GetBitmap(got);
-  script.Push(Yuy2(64, 48, 235, 128, 128));  // queued when the pages open
-  script.OnPropertyCall = [this] {
-    script.FourCC = FourCC_RGB;
-    script.Width = 32;
-    script.Height = 24;
+  struct Case {
+    const char* name;
+    void (*change)(FakeGraphScript& script, TVideoImage& image);
   };
-  image->ShowProperty_Stream();
-  Pump();
-  EXPECT_EQ(calls.size(), 1u) << "no frame of the new format yet";
-  image->GetBitmap(got);
-  white.SetSize(32, 24);
-  white.Canvas().Brush.Color = 0xFFFFFF;
-  white.Canvas().FillRect(Rect(0, 0, 32, 24));
-  EXPECT_TRUE(SamePixels(got, white)) << "the old picture, cut to the new size, without the texts";
+  static const auto toRgb32x24 = [](FakeGraphScript& s) {
+    s.FourCC = FourCC_RGB;
+    s.Width = 32;
+    s.Height = 24;
+  };
+  const Case cases[] = {
+      {"stream's pages",
+       [](FakeGraphScript& s, TVideoImage& image) {
+         s.OnPropertyCall = [&s] { toRgb32x24(s); };
+         image.ShowProperty_Stream();
+       }},
+      {"size chosen from the list",
+       [](FakeGraphScript& s, TVideoImage& image) {
+         s.OnSetVideoSize = [&s](int index) {
+           if (index == 1) toRgb32x24(s);
+         };
+         image.SetResolutionByIndex(1);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Renew();
+    Start(FourCC_YUY2, 64, 48);
+    script.Push(Yuy2(64, 48, 235, 128, 128));  // white
+    Pump();
+    ASSERT_EQ(calls.size(), 1u);
+    TBitmap got, white;
+    image->GetBitmap(got);
+    script.Push(Yuy2(64, 48, 235, 128, 128));  // queued when the format changes
+    c.change(script, *image);
+    ASSERT_EQ(image->VideoWidth(), 32);
+    Pump();
+    EXPECT_EQ(calls.size(), 1u) << "no frame of the new format yet";
+    image->GetBitmap(got);
+    white.SetSize(32, 24);
+    white.Canvas().Brush.Color = 0xFFFFFF;
+    white.Canvas().FillRect(Rect(0, 0, 32, 24));
+    EXPECT_TRUE(SamePixels(got, white)) << "the old picture, cut to the new size, without the texts";
 
-  std::vector<std::uint8_t> rgb(32 * 24 * 3, 0x30);
-  script.Push(rgb);
-  Pump();
-  ASSERT_EQ(calls.size(), 2u);
-  EXPECT_EQ(calls[1].width, 32);
-  image->GetBitmap(got);
-  EXPECT_EQ(PixelAt(got, 31, 23), (std::vector<std::uint8_t>{0x30, 0x30, 0x30}));
+    std::vector<std::uint8_t> rgb(32 * 24 * 3, 0x30);
+    script.Push(rgb);
+    Pump();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[1].width, 32);
+    image->GetBitmap(got);
+    EXPECT_EQ(PixelAt(got, 31, 23), (std::vector<std::uint8_t>{0x30, 0x30, 0x30}));
+  }
 }
 
 // The owner destroyed while the device's or the format's pages are up
