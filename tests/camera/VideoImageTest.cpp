@@ -18,6 +18,7 @@
 
 #include "FakeCaptureGraph.h"
 #include "GuardedBuffer.h"
+#include "ImportHook.h"
 #include "JpegMaker.h"
 #include "camera/HResultLog.h"
 #include "camera/VFrames.h"
@@ -579,6 +580,50 @@ TEST_F(FrameSource, RefusesZeroNegativeAndAbsurdFrameSizes) {
   script.Push(Yuy2(64, 48, 100, 128, 128));
   Pump();
   EXPECT_EQ(calls.size(), 1u);
+}
+
+// The test program's posts of frame messages fail while armed, as they do
+// when the thread's message queue is full.
+struct FailingFramePosts {
+  static inline int armed = 0;
+  static inline ImportHook* hook = nullptr;
+  static BOOL WINAPI PostMessageHook(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    const auto original = reinterpret_cast<decltype(&PostMessageW)>(hook->Original());
+    if (message != TVideoImage::MsgNewFrame || armed == 0) return original(window, message, wParam, lParam);
+    --armed;
+    SetLastError(ERROR_NOT_ENOUGH_QUOTA);
+    return FALSE;
+  }
+};
+
+// A frame whose message cannot be posted is counted as dropped and leaves
+// no message waiting: the frames after it are handed over as before.
+TEST_F(FrameSource, AFrameWhosePostFailsIsDroppedAndThePictureGoesOn) {
+  ImportHook posts(GetModuleHandleW(nullptr), "user32.dll", "PostMessageW",
+                   reinterpret_cast<const void*>(&FailingFramePosts::PostMessageHook));
+  ASSERT_TRUE(posts.Installed());
+  FailingFramePosts::hook = &posts;
+  Start(FourCC_YUY2, 64, 48);
+  script.Push(Yuy2(64, 48, 235, 128, 128));
+  Pump();
+  ASSERT_EQ(calls.size(), 1u);
+
+  FailingFramePosts::armed = 1;
+  script.Push(Yuy2(64, 48, 16, 128, 128));
+  EXPECT_EQ(FailingFramePosts::armed, 0) << "its message was not posted at all";
+  Pump();
+  EXPECT_EQ(calls.size(), 1u);
+  EXPECT_EQ(image->FramesSkipped(), 1);
+
+  script.Push(Yuy2(64, 48, 81, 90, 240));  // red
+  Pump();
+  ASSERT_EQ(calls.size(), 2u) << "the next frame is handed over";
+  EXPECT_EQ(calls[1].firstByte, 81);
+  TBitmap bmp;
+  image->GetBitmap(bmp);
+  EXPECT_EQ(PixelAt(bmp, 10, 10), (std::vector<std::uint8_t>{0, 0, 254}));
+  EXPECT_EQ(image->FramesSkipped(), 1);
+  FailingFramePosts::hook = nullptr;
 }
 
 TEST_F(FrameSource, PicturePropertiesFormatChangesAndDevices) {
