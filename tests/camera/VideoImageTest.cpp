@@ -1,8 +1,10 @@
 // TVideoImage with a scripted capture graph and a test clock: one frame
-// message at a time, frame counting and rate, the ring, the hand-over to
-// the handler (busy, exceptions, display canvas), the texts for frames it
-// cannot convert, MJPEG frames, failed starts, format changes, destruction
-// during a property call and the ring under a real streaming thread.
+// message at a time (a post that fails, a message another loop took),
+// frame counting and rate, the ring, the hand-over to the handler (busy,
+// exceptions, display canvas), the texts for frames it cannot convert,
+// MJPEG frames, failed starts, format changes, destruction during a
+// property call and the ring under a real streaming thread; then the ring
+// on its own.
 
 #include <gtest/gtest.h>
 
@@ -214,6 +216,48 @@ TEST_F(FrameSource, ARestartDropsThePictureAndTheQueuedFramesOfTheCaptureBefore)
   ASSERT_EQ(calls.size(), 1u);
   image->GetBitmap(bmp);
   EXPECT_EQ(PixelAt(bmp, 10, 10), (std::vector<std::uint8_t>{0, 0, 254}));
+}
+
+// A host's own message loop can take a frame message out of the queue
+// without dispatching it: the frames of that capture then wait for it in
+// vain, but those of the next capture are handed over. A message of the
+// capture before still queued at the start is dropped, so the new
+// capture's first frame is handed over once.
+TEST_F(FrameSource, AFrameMessageLostToAnotherLoopHoldsBackNoLaterCapture) {
+  struct Case {
+    const char* name;
+    bool taken;    // the message is taken out without being dispatched
+    bool stopped;  // stopped before the start, else started again while running
+  };
+  const Case cases[] = {
+      {"taken, then stop and start", true, true},
+      {"taken, then a start during the capture", true, false},
+      {"still queued at stop and start", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Renew();
+    Start(FourCC_YUY2, 64, 48);
+    script.Push(Yuy2(64, 48, 235, 128, 128));
+    if (c.taken) {
+      MSG message;
+      ASSERT_TRUE(PeekMessageW(&message, image->MessageWindow(), TVideoImage::MsgNewFrame, TVideoImage::MsgNewFrame,
+                               PM_REMOVE));
+    }
+    if (c.stopped) image->VideoStop();
+    ASSERT_EQ(image->VideoStart(L"Camara uno", 0), 0);
+    script.Push(Yuy2(64, 48, 81, 90, 240));  // red
+    Pump();
+    EXPECT_EQ(calls.size(), 1u) << "the new capture's first frame, once";
+    if (calls.empty()) continue;
+    EXPECT_EQ(calls[0].firstByte, 81);
+    TBitmap bmp;
+    image->GetBitmap(bmp);
+    EXPECT_EQ(PixelAt(bmp, 10, 10), (std::vector<std::uint8_t>{0, 0, 254}));
+    script.Push(Yuy2(64, 48, 16, 128, 128));
+    Pump();
+    EXPECT_EQ(calls.size(), 2u) << "and the frames after it";
+  }
 }
 
 TEST_F(FrameSource, EachFrameMessageRaisesTheEventWithTheFramesBytes) {
