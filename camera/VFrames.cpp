@@ -202,6 +202,14 @@ int TVideoImage::VideoStart(const UnicodeString& DeviceName, std::uintptr_t Appl
   // Its picture is not this capture's: neither the converted one nor its
   // frames in the ring, nor the frame messages still queued for them.
   fStartSequence = ring_.Sequence();
+  // No graph writes now. The frame messages still queued are taken out,
+  // and the flag that one waits is cleared with them: a message that a
+  // loop removed without dispatching it (a host's own loop can) would
+  // otherwise hold back every frame of this capture too.
+  MSG queued;
+  while (fMessageHWND && PeekMessageW(&queued, fMessageHWND, MsgNewFrame, MsgNewFrame, PM_REMOVE)) {
+  }
+  fFramePending.store(false, std::memory_order_release);
   fBitmap.SetSize(0, 0);
   fSkipCnt = 0;
   fFrameCnt = 0;

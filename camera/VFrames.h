@@ -58,7 +58,9 @@ class TVideoImage : public TObject {
   void GetListOfDevices(TStringList& DeviceList);
   // 0 started, 1 failed (the capture is then stopped). The picture of an
   // earlier capture is dropped: until this capture's first frame the
-  // bitmap is blank. Refused (1, nothing changed) during a property call.
+  // bitmap is blank. Frame messages still queued are dropped too, and the
+  // next frame is posted whatever became of the last one's message.
+  // Refused (1, nothing changed) during a property call.
   int VideoStart(const UnicodeString& DeviceName, std::uintptr_t ApplicationMainFormHandle);
   // During a property call the stop is carried out when the call returns.
   void VideoStop();

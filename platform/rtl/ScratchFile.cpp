@@ -25,7 +25,11 @@ TScratchFile::~TScratchFile() {
 }
 
 void TScratchFile::Commit() {
-  // A close that fails may have lost data: the target stays as it was.
+  // The data is on the disk before the scratch file takes the target's
+  // place: a power cut after the move must not leave the new name over
+  // data the system had not written yet. A flush or a close that fails may
+  // have lost data: the target stays as it was.
+  stream_->Flush();
   stream_->Close();
   stream_.reset();
   if (!MoveFileExW(scratch_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING))

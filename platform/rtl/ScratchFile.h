@@ -22,10 +22,10 @@ class TScratchFile {
 
   // The scratch file, open for writing.
   TStream& Stream() { return *stream_; }
-  // Closes the scratch file and moves it over the target. Raises
-  // EStreamError when the close fails and EFCreateError when the target
-  // cannot be replaced (the scratch file is then deleted and the target
-  // left as it was).
+  // Flushes the scratch file to the disk, closes it and moves it over the
+  // target. Raises EStreamError when the flush or the close fails and
+  // EFCreateError when the target cannot be replaced (the scratch file is
+  // then deleted and the target left as it was).
   void Commit();
 
  private:

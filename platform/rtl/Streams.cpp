@@ -46,6 +46,10 @@ TFileStream::~TFileStream() {
   if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
 }
 
+void TFileStream::Flush() {
+  if (!FlushFileBuffers(file_)) RaiseFileError<EStreamError>(L"Cannot flush file", path_);
+}
+
 void TFileStream::Close() {
   if (file_ == INVALID_HANDLE_VALUE) return;
   const HANDLE file = file_;

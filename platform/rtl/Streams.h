@@ -53,6 +53,9 @@ class TFileStream : public TStream {
   std::int64_t Size() const override;
   std::int64_t Position() const override;
   void SetPosition(std::int64_t position) override;
+  // Has the system write what it holds of the file to the disk; raises
+  // EStreamError when that fails.
+  void Flush();
   // Closes the file and raises EStreamError when the system reports that
   // it failed (data it had not yet written may be lost). The stream is
   // closed afterwards either way.

@@ -457,14 +457,16 @@ TEST_F(CameraWindow, ARestartNeverSavesThePictureOfTheCaptureBefore) {
   EXPECT_EQ(seam.boxes.size(), 1u);
 }
 
-// The system fails the test program's writes or closes while armed: a
-// write goes half through, or a close reports an error (data the system
-// had not yet written is lost, as on a full volume).
+// The system fails the test program's writes, flushes or closes while
+// armed: a write goes half through, or a flush or a close of the file
+// written reports an error (data the system had not yet written is lost,
+// as on a full volume).
 struct FailingFileCalls {
-  enum Fault { None, Write, Close };
+  enum Fault { None, Write, Flush, Close };
   static inline Fault armed = None;
   static inline HANDLE written = nullptr;
   static inline ImportHook* writeHook = nullptr;
+  static inline ImportHook* flushHook = nullptr;
   static inline ImportHook* closeHook = nullptr;
 
   static BOOL WINAPI WriteFileHook(HANDLE file, LPCVOID data, DWORD size, LPDWORD done, LPOVERLAPPED overlapped) {
@@ -472,6 +474,12 @@ struct FailingFileCalls {
     written = file;
     if (armed != Write) return original(file, data, size, done, overlapped);
     original(file, data, size / 2, done, overlapped);
+    SetLastError(ERROR_DISK_FULL);
+    return FALSE;
+  }
+  static BOOL WINAPI FlushFileBuffersHook(HANDLE file) {
+    const auto original = reinterpret_cast<decltype(&FlushFileBuffers)>(flushHook->Original());
+    if (armed != Flush || file != written) return original(file);
     SetLastError(ERROR_DISK_FULL);
     return FALSE;
   }
@@ -487,10 +495,13 @@ struct FailingFileCalls {
 TEST_F(CameraWindow, ASaveThatFailsLeavesThePictureBeforeItAndNoBrokenFile) {
   ImportHook writes(GetModuleHandleW(nullptr), "kernel32.dll", "WriteFile",
                     reinterpret_cast<const void*>(&FailingFileCalls::WriteFileHook));
+  ImportHook flushes(GetModuleHandleW(nullptr), "kernel32.dll", "FlushFileBuffers",
+                     reinterpret_cast<const void*>(&FailingFileCalls::FlushFileBuffersHook));
   ImportHook closes(GetModuleHandleW(nullptr), "kernel32.dll", "CloseHandle",
                     reinterpret_cast<const void*>(&FailingFileCalls::CloseHandleHook));
-  ASSERT_TRUE(writes.Installed() && closes.Installed());
+  ASSERT_TRUE(writes.Installed() && flushes.Installed() && closes.Installed());
   FailingFileCalls::writeHook = &writes;
+  FailingFileCalls::flushHook = &flushes;
   FailingFileCalls::closeHook = &closes;
   struct Case {
     const char* name;
@@ -499,8 +510,10 @@ TEST_F(CameraWindow, ASaveThatFailsLeavesThePictureBeforeItAndNoBrokenFile) {
   };
   const Case cases[] = {
       {"first save, write fails", FailingFileCalls::Write, false},
+      {"first save, flush fails", FailingFileCalls::Flush, false},
       {"first save, close fails", FailingFileCalls::Close, false},
       {"after a good save, write fails", FailingFileCalls::Write, true},
+      {"after a good save, flush fails", FailingFileCalls::Flush, true},
       {"after a good save, close fails", FailingFileCalls::Close, true},
   };
   for (const Case& c : cases) {
@@ -533,7 +546,7 @@ TEST_F(CameraWindow, ASaveThatFailsLeavesThePictureBeforeItAndNoBrokenFile) {
     form.reset();
     DeleteFileW(path.c_str());
   }
-  FailingFileCalls::writeHook = FailingFileCalls::closeHook = nullptr;
+  FailingFileCalls::writeHook = FailingFileCalls::flushHook = FailingFileCalls::closeHook = nullptr;
 }
 
 // The property pages are owned by the camera window, which takes no input

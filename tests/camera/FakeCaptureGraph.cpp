@@ -47,7 +47,10 @@ class FakeGraph final : public TCaptureGraph {
     sizes.Clear();
     sizes.Add(L"64*48  (YUY2)");
   }
-  HRESULT SetVideoSizeByListIndex(int) override { return S_OK; }
+  HRESULT SetVideoSizeByListIndex(int index) override {
+    if (s_.OnSetVideoSize) s_.OnSetVideoSize(index);
+    return S_OK;
+  }
   HRESULT GetVideoPropAmpEx(long, int& min, int& max, int& step, int& def, int& flags, int& actual) override {
     min = 0;
     max = 255;

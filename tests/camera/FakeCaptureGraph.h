@@ -38,6 +38,8 @@ struct FakeGraphScript {
   // and what a property call does while it runs (the dialog's own loop).
   HWND Owner = nullptr;
   std::function<void()> OnPropertyCall;
+  // What a change of format by its index in the list of sizes does.
+  std::function<void(int ListIndex)> OnSetVideoSize;
 
   // Queues an event and announces it, as the graph does.
   void RaiseEvent(long code, LONG_PTR param1, LONG_PTR param2) {

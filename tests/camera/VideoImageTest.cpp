@@ -1,8 +1,10 @@
 // TVideoImage with a scripted capture graph and a test clock: one frame
-// message at a time, frame counting and rate, the ring, the hand-over to
-// the handler (busy, exceptions, display canvas), the texts for frames it
-// cannot convert, MJPEG frames, failed starts, format changes, destruction
-// during a property call and the ring under a real streaming thread.
+// message at a time (a post that fails, a message another loop took),
+// frame counting and rate, the ring, the hand-over to the handler (busy,
+// exceptions, display canvas), the texts for frames it cannot convert,
+// MJPEG frames, failed starts, format changes, destruction during a
+// property call and the ring under a real streaming thread; then the ring
+// on its own.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,8 @@
 #include <vector>
 
 #include "FakeCaptureGraph.h"
+#include "GuardedBuffer.h"
+#include "ImportHook.h"
 #include "JpegMaker.h"
 #include "camera/HResultLog.h"
 #include "camera/VFrames.h"
@@ -64,12 +68,25 @@ class FrameSource : public testing::Test {
  protected:
   void SetUp() override {
     FakeNow = 500000;
+    Make();
+  }
+  // A frame source whose handed-over frames are recorded in calls.
+  void Make() {
     image = std::make_unique<TVideoImage>(FakeBackend(script), FakeClock);
     image->OnNewVideoFrame = [this](TObject* sender, int w, int h, const std::uint8_t* data) {
       EXPECT_EQ(sender, image.get());
       calls.push_back({w, h, data ? data[0] : -1});
       if (onFrame) onFrame(data);
     };
+  }
+  // A new frame source over a new script, for the next case of a table.
+  void Renew() {
+    image.reset();
+    Pump();
+    script = FakeGraphScript{};
+    calls.clear();
+    onFrame = nullptr;
+    Make();
   }
   void TearDown() override {
     image.reset();
@@ -199,6 +216,48 @@ TEST_F(FrameSource, ARestartDropsThePictureAndTheQueuedFramesOfTheCaptureBefore)
   ASSERT_EQ(calls.size(), 1u);
   image->GetBitmap(bmp);
   EXPECT_EQ(PixelAt(bmp, 10, 10), (std::vector<std::uint8_t>{0, 0, 254}));
+}
+
+// A host's own message loop can take a frame message out of the queue
+// without dispatching it: the frames of that capture then wait for it in
+// vain, but those of the next capture are handed over. A message of the
+// capture before still queued at the start is dropped, so the new
+// capture's first frame is handed over once.
+TEST_F(FrameSource, AFrameMessageLostToAnotherLoopHoldsBackNoLaterCapture) {
+  struct Case {
+    const char* name;
+    bool taken;    // the message is taken out without being dispatched
+    bool stopped;  // stopped before the start, else started again while running
+  };
+  const Case cases[] = {
+      {"taken, then stop and start", true, true},
+      {"taken, then a start during the capture", true, false},
+      {"still queued at stop and start", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Renew();
+    Start(FourCC_YUY2, 64, 48);
+    script.Push(Yuy2(64, 48, 235, 128, 128));
+    if (c.taken) {
+      MSG message;
+      ASSERT_TRUE(PeekMessageW(&message, image->MessageWindow(), TVideoImage::MsgNewFrame, TVideoImage::MsgNewFrame,
+                               PM_REMOVE));
+    }
+    if (c.stopped) image->VideoStop();
+    ASSERT_EQ(image->VideoStart(L"Camara uno", 0), 0);
+    script.Push(Yuy2(64, 48, 81, 90, 240));  // red
+    Pump();
+    EXPECT_EQ(calls.size(), 1u) << "the new capture's first frame, once";
+    if (calls.empty()) continue;
+    EXPECT_EQ(calls[0].firstByte, 81);
+    TBitmap bmp;
+    image->GetBitmap(bmp);
+    EXPECT_EQ(PixelAt(bmp, 10, 10), (std::vector<std::uint8_t>{0, 0, 254}));
+    script.Push(Yuy2(64, 48, 16, 128, 128));
+    Pump();
+    EXPECT_EQ(calls.size(), 2u) << "and the frames after it";
+  }
 }
 
 TEST_F(FrameSource, EachFrameMessageRaisesTheEventWithTheFramesBytes) {
@@ -567,6 +626,50 @@ TEST_F(FrameSource, RefusesZeroNegativeAndAbsurdFrameSizes) {
   EXPECT_EQ(calls.size(), 1u);
 }
 
+// The test program's posts of frame messages fail while armed, as they do
+// when the thread's message queue is full.
+struct FailingFramePosts {
+  static inline int armed = 0;
+  static inline ImportHook* hook = nullptr;
+  static BOOL WINAPI PostMessageHook(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    const auto original = reinterpret_cast<decltype(&PostMessageW)>(hook->Original());
+    if (message != TVideoImage::MsgNewFrame || armed == 0) return original(window, message, wParam, lParam);
+    --armed;
+    SetLastError(ERROR_NOT_ENOUGH_QUOTA);
+    return FALSE;
+  }
+};
+
+// A frame whose message cannot be posted is counted as dropped and leaves
+// no message waiting: the frames after it are handed over as before.
+TEST_F(FrameSource, AFrameWhosePostFailsIsDroppedAndThePictureGoesOn) {
+  ImportHook posts(GetModuleHandleW(nullptr), "user32.dll", "PostMessageW",
+                   reinterpret_cast<const void*>(&FailingFramePosts::PostMessageHook));
+  ASSERT_TRUE(posts.Installed());
+  FailingFramePosts::hook = &posts;
+  Start(FourCC_YUY2, 64, 48);
+  script.Push(Yuy2(64, 48, 235, 128, 128));
+  Pump();
+  ASSERT_EQ(calls.size(), 1u);
+
+  FailingFramePosts::armed = 1;
+  script.Push(Yuy2(64, 48, 16, 128, 128));
+  EXPECT_EQ(FailingFramePosts::armed, 0) << "its message was not posted at all";
+  Pump();
+  EXPECT_EQ(calls.size(), 1u);
+  EXPECT_EQ(image->FramesSkipped(), 1);
+
+  script.Push(Yuy2(64, 48, 81, 90, 240));  // red
+  Pump();
+  ASSERT_EQ(calls.size(), 2u) << "the next frame is handed over";
+  EXPECT_EQ(calls[1].firstByte, 81);
+  TBitmap bmp;
+  image->GetBitmap(bmp);
+  EXPECT_EQ(PixelAt(bmp, 10, 10), (std::vector<std::uint8_t>{0, 0, 254}));
+  EXPECT_EQ(image->FramesSkipped(), 1);
+  FailingFramePosts::hook = nullptr;
+}
+
 TEST_F(FrameSource, PicturePropertiesFormatChangesAndDevices) {
   int mn = 7, mx = 7, step = 7, def = 7, actual = 7;
   bool autoMode = false;
@@ -645,44 +748,71 @@ TEST_F(FrameSource, APropertyCallOutlivesNoCaptureAndWhatCameMeanwhileFollowsIt)
   }
 }
 
-// A format changed through the stream's pages: a frame of the old format
-// still in the ring, its message queued, is not read as a frame of the new
-// one (it would fail the size test and give the two text lines).
+// A format changed through the stream's pages or by its index in the list
+// of sizes: a frame of the old format still in the ring, its message
+// queued, is neither handed over nor read as a frame of the new one (it
+// would fail the size test and give the two text lines).
 TEST_F(FrameSource, AFormatChangeDropsTheFramesOfTheOldFormat) {
-  Start(FourCC_YUY2, 64, 48);
-  script.Push(Yuy2(64, 48, 235, 128, 128));  // white
-  Pump();
-  ASSERT_EQ(calls.size(), 1u);
-  TBitmap got, white;
-  image->GetBitmap(got);
-  script.Push(Yuy2(64, 48, 235, 128, 128));  // queued when the pages open
-  script.OnPropertyCall = [this] {
-    script.FourCC = FourCC_RGB;
-    script.Width = 32;
-    script.Height = 24;
+  struct Case {
+    const char* name;
+    void (*change)(FakeGraphScript& script, TVideoImage& image);
   };
-  image->ShowProperty_Stream();
-  Pump();
-  EXPECT_EQ(calls.size(), 1u) << "no frame of the new format yet";
-  image->GetBitmap(got);
-  white.SetSize(32, 24);
-  white.Canvas().Brush.Color = 0xFFFFFF;
-  white.Canvas().FillRect(Rect(0, 0, 32, 24));
-  EXPECT_TRUE(SamePixels(got, white)) << "the old picture, cut to the new size, without the texts";
+  static const auto toRgb32x24 = [](FakeGraphScript& s) {
+    s.FourCC = FourCC_RGB;
+    s.Width = 32;
+    s.Height = 24;
+  };
+  const Case cases[] = {
+      {"stream's pages",
+       [](FakeGraphScript& s, TVideoImage& image) {
+         s.OnPropertyCall = [&s] { toRgb32x24(s); };
+         image.ShowProperty_Stream();
+       }},
+      {"size chosen from the list",
+       [](FakeGraphScript& s, TVideoImage& image) {
+         s.OnSetVideoSize = [&s](int index) {
+           if (index == 1) toRgb32x24(s);
+         };
+         image.SetResolutionByIndex(1);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Renew();
+    Start(FourCC_YUY2, 64, 48);
+    script.Push(Yuy2(64, 48, 235, 128, 128));  // white
+    Pump();
+    ASSERT_EQ(calls.size(), 1u);
+    TBitmap got, white;
+    image->GetBitmap(got);
+    script.Push(Yuy2(64, 48, 235, 128, 128));  // queued when the format changes
+    c.change(script, *image);
+    ASSERT_EQ(image->VideoWidth(), 32);
+    Pump();
+    EXPECT_EQ(calls.size(), 1u) << "no frame of the new format yet";
+    image->GetBitmap(got);
+    white.SetSize(32, 24);
+    white.Canvas().Brush.Color = 0xFFFFFF;
+    white.Canvas().FillRect(Rect(0, 0, 32, 24));
+    EXPECT_TRUE(SamePixels(got, white)) << "the old picture, cut to the new size, without the texts";
 
-  std::vector<std::uint8_t> rgb(32 * 24 * 3, 0x30);
-  script.Push(rgb);
-  Pump();
-  ASSERT_EQ(calls.size(), 2u);
-  EXPECT_EQ(calls[1].width, 32);
-  image->GetBitmap(got);
-  EXPECT_EQ(PixelAt(got, 31, 23), (std::vector<std::uint8_t>{0x30, 0x30, 0x30}));
+    std::vector<std::uint8_t> rgb(32 * 24 * 3, 0x30);
+    script.Push(rgb);
+    Pump();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[1].width, 32);
+    image->GetBitmap(got);
+    EXPECT_EQ(PixelAt(got, 31, 23), (std::vector<std::uint8_t>{0x30, 0x30, 0x30}));
+  }
 }
 
 // The owner destroyed while the device's or the format's pages are up
 // (their own loop dispatches its messages): the graph, whose call is still
 // running, no longer reaches the ring or the hidden window once the
-// destructor has returned, and is released when its call returns.
+// destructor has returned, and is released when its call returns. The
+// object lives in pages that become inaccessible with its destructor: a
+// touch of it after the call ends the test program at once with a line
+// that says so.
 TEST_F(FrameSource, DestroyedDuringAPropertyCallItCutsTheGraphOffAtOnce) {
   struct Case {
     const char* name;
@@ -696,17 +826,17 @@ TEST_F(FrameSource, DestroyedDuringAPropertyCallItCutsTheGraphOffAtOnce) {
     SCOPED_TRACE(c.name);
     FakeGraphScript s;
     s.FourCC = FourCC_YUY2;
-    auto source = std::make_unique<TVideoImage>(FakeBackend(s), FakeClock);
+    GuardedObject<TVideoImage> source(FakeBackend(s), FakeClock);
     ASSERT_EQ(source->VideoStart(L"Camara uno", 0), 0);
     bool called = false;
     s.OnPropertyCall = [&] {
       called = true;
-      source.reset();
+      source.Destroy();
       EXPECT_FALSE(s.CallBack) << "no frame reaches the destroyed object";
       EXPECT_EQ(s.EventWindow, nullptr) << "no event is announced to its window";
       EXPECT_EQ(s.Destroyed, 0) << "not released under its own running call";
     };
-    TVideoImage* object = source.get();
+    TVideoImage* object = source.Get();
     (object->*c.call)();
     EXPECT_TRUE(called);
     EXPECT_EQ(s.Destroyed, 1) << "released once the call returned";
@@ -839,6 +969,49 @@ TEST_F(FrameSource, TheEntryBeingReadIsNeverRewritten) {
   EXPECT_EQ(torn, 0);
   EXPECT_EQ(image->FramesReceived(), 3000);
   EXPECT_GT(calls.size(), 0u);
+}
+
+// The ring on its own: a writer that publishes without pause, frames of two
+// sizes (so entries are made anew), while the reader holds an entry across
+// many of the writer's frames. The held entry keeps the bytes and the size
+// of the frame it was taken with until it is released, the writer is never
+// refused, and it never waits for the reader (the reader waits for it).
+TEST(FrameRing, AHeldEntryIsNeverRewrittenWhileTheWriterGoesOn) {
+  constexpr int kSmall = 4096, kLarge = 4096 + 512;
+  // Frame n (the ring's sequence number once published) is filled with
+  // n's low byte; every fifth one is the larger.
+  auto sizeOf = [](std::uint32_t n) { return n % 5 == 0 ? kLarge : kSmall; };
+  TFrameRing ring;
+  std::atomic<bool> stop{false};
+  std::atomic<int> refused{0};
+  std::thread writer([&] {
+    std::vector<std::uint8_t> frame(kLarge);
+    for (std::uint32_t n = 1; !stop.load(); ++n) {
+      std::memset(frame.data(), static_cast<int>(n & 0xFF), frame.size());
+      if (!ring.Publish(frame.data(), sizeOf(n))) refused.fetch_add(1);
+    }
+  });
+  constexpr std::uint32_t kFramesWhileHeld = 12;  // four times round the ring
+  int holds = 0, wrong = 0;
+  while (holds < 100) {
+    const TFrameRing::TView view = ring.Acquire();
+    if (!view.Data) {  // before the writer's first frame
+      ring.Release();
+      continue;
+    }
+    ++holds;
+    while (ring.Sequence() - view.Sequence < kFramesWhileHeld) std::this_thread::yield();
+    const auto stamp = static_cast<std::uint8_t>(view.Sequence & 0xFF);
+    bool whole = view.Size == sizeOf(view.Sequence);
+    for (int i = 0; whole && i < view.Size; ++i) whole = view.Data[i] == stamp;
+    if (!whole && wrong++ < 3)
+      ADD_FAILURE() << "frame " << view.Sequence << " in entry " << view.Index << " changed while it was held";
+    ring.Release();
+  }
+  stop = true;
+  writer.join();
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(refused.load(), 0);
 }
 
 }  // namespace
