@@ -252,11 +252,11 @@ void TCamaraFormulario::BitBtn_SaveBMPClick(TObject*) {
                mtWarning, mbOK);
     return;
   }
-  // Written beside the target and moved over it in one step: a write or a
-  // close that fails leaves the target as it was, and Exito keeps its
-  // value. The caller, which judges by the file's existence, never finds a
-  // broken picture. The failure is told about the picture, not about the
-  // scratch file, and the window goes on.
+  // Written beside the target, flushed and moved over it in one step: a
+  // write, a flush or a close that fails leaves the target as it was, and
+  // Exito keeps its value. The caller, which judges by the file's
+  // existence, never finds a broken picture. The failure is told about the
+  // picture, not about the scratch file, and the window goes on.
   try {
     TScratchFile file(NombreFicheroCadena);
     fVideoBitmap->SaveToStream(file.Stream());
