@@ -147,7 +147,9 @@ extern "C" void on_plugin_load_body(viewer::PluginHandle plugin, void*, HWND vie
 extern "C" void on_plugin_unload_body() {
   const TBoundary boundary;
   ShutCallbacks();
-  GuardBoundary([] { AtOutermostExit(Desmonta); });
   GuardBoundary(RetiraVentana);
   EndModalLoops();
+  // After the end of the loops' ending (registered by EndModalLoops): what
+  // the windows do as they are freed is not refused.
+  GuardBoundary([] { AtOutermostExit(Desmonta); });
 }
