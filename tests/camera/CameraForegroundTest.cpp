@@ -88,18 +88,6 @@ struct NoBoxSeam : TModalSeam {
   }
 };
 
-// What the property frame is shown for: any object will do for a blank page.
-struct AnyObject : IUnknown {
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    *ppv = IsEqualIID(riid, IID_IUnknown) ? static_cast<IUnknown*>(this) : nullptr;
-    return *ppv ? S_OK : E_NOINTERFACE;
-  }
-  // A local object of the test: counting is not needed.
-  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
-};
-
 // The frame's own loop runs this thread's timers: while the frame is up,
 // the camera window's state is noted and the frame cancelled.
 struct FrameCloser {

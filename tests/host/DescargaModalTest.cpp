@@ -74,16 +74,6 @@ class DesdeElBucle {
   bool Rescatado() const { return rescatado_; }
 
  private:
-  static BOOL CALLBACK Cancela(HWND ventana, LPARAM data) {
-    wchar_t clase[8] = {};
-    GetClassNameW(ventana, clase, 8);
-    if (std::wstring(clase) == L"#32770") {
-      PostMessageW(ventana, WM_COMMAND, IDCANCEL, 0);
-      EndDialog(ventana, IDCANCEL);
-      reinterpret_cast<DesdeElBucle*>(data)->rescatado_ = true;
-    }
-    return TRUE;
-  }
   static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
     DesdeElBucle* self = actual_;
     if (!self) return;
@@ -91,7 +81,11 @@ class DesdeElBucle {
       self->hecho_ = true;
       if (self->accion_) self->accion_();
     } else if (GetTickCount() - self->inicio_ > 20000) {
-      EnumThreadWindows(GetCurrentThreadId(), Cancela, reinterpret_cast<LPARAM>(self));
+      for (HWND dialogo : DialogosDelHilo()) {
+        PostMessageW(dialogo, WM_COMMAND, IDCANCEL, 0);
+        EndDialog(dialogo, IDCANCEL);
+        self->rescatado_ = true;
+      }
     }
   }
 
@@ -102,22 +96,6 @@ class DesdeElBucle {
   bool hecho_ = false;
   bool rescatado_ = false;
 };
-
-// The dialogs (message boxes, file dialogs, property frames) of this
-// thread that are still there.
-int DialogosAbiertos() {
-  int abiertos = 0;
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND ventana, LPARAM data) -> BOOL {
-        wchar_t clase[8] = {};
-        GetClassNameW(ventana, clase, 8);
-        if (std::wstring(clase) == L"#32770") ++*reinterpret_cast<int*>(data);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&abiertos));
-  return abiertos;
-}
 
 // The window classes of module (a library that may be gone) still
 // registered, one a line.
@@ -243,15 +221,6 @@ class DescargaModal : public ::testing::Test {
     ASSERT_EQ(devhost::ClickTab(VentanaVelkaro(), caption), "");
   }
 
-  // The first visible button with this caption in the plug-in's window.
-  static HWND Boton(const std::wstring& caption) {
-    for (HWND button : devhost::Descendants(VentanaVelkaro(), L"BUTTON")) {
-      wchar_t text[64] = {};
-      GetWindowTextW(button, text, 64);
-      if (caption == text && IsWindowVisible(button)) return button;
-    }
-    return nullptr;
-  }
 
   // Once the loops have unwound: the library is gone and nothing of its
   // code is left for the host to call into, even as it pumps on.
@@ -260,7 +229,7 @@ class DescargaModal : public ::testing::Test {
     EXPECT_EQ(GetModuleHandleW(dll_.c_str()), nullptr) << "the library is still loaded";
     EXPECT_EQ(VentanasDelCodigo(rango_).Texto(), "") << "windows of the library's code are left";
     EXPECT_EQ(ClasesRegistradas(reinterpret_cast<HMODULE>(const_cast<BYTE*>(rango_.Inicio))), "");
-    EXPECT_EQ(DialogosAbiertos(), 0);
+    EXPECT_TRUE(DialogosDelHilo().empty());
     EXPECT_FALSE(VentanaVelkaro());
     // A key for the host's window: a keyboard hook left in freed code
     // would take it first.
@@ -360,7 +329,7 @@ TEST_F(DescargaModal, FromInsideABoxWithAnEditPending) {
 // The open-file dialog of a PDF report (Wine's own), ended by the unload.
 TEST_F(DescargaModal, FromInsideTheOpenFileDialog) {
   Pestana(kEspecialista);
-  HWND pdf = Boton(L"PDF");
+  HWND pdf = BotonDe(VentanaVelkaro(), L"PDF");
   ASSERT_TRUE(pdf);
   DesdeElBucle bucle([this] { DescargaYLibera(); });
   SendMessageW(pdf, BM_CLICK, 0, 0);
@@ -377,7 +346,7 @@ TEST_F(DescargaModal, FromInsideTheOpenFileDialog) {
 TEST_F(DescargaModal, FromInsideTheCameraWindow) {
   ASSERT_EQ(camara_, S_OK) << "the virtual camera is not registered";
   Pestana(kAnalisis);
-  HWND foto = Boton(L"Foto elemento");
+  HWND foto = BotonDe(VentanaVelkaro(), L"Foto elemento");
   ASSERT_TRUE(foto);
   RangoDeModulo camara;
   std::unique_ptr<ImportHook> cuadrosCamara;

@@ -21,6 +21,7 @@
 #include "Foreground.h"
 #include "ImportHook.h"
 #include "PluginUnderTest.h"
+#include "PluginWindows.h"
 #include "ScratchFolder.h"
 #include "VisteloDriver.h"
 #include "devhost/PluginWindowSteps.h"
@@ -112,14 +113,7 @@ class Foreground : public ::testing::Test {
   }
 
   // The first visible button with this caption in the plug-in's window.
-  HWND Boton(const std::wstring& caption) const {
-    for (HWND button : devhost::Descendants(Ventana(), L"BUTTON")) {
-      wchar_t text[64] = {};
-      GetWindowTextW(button, text, 64);
-      if (caption == text && IsWindowVisible(button)) return button;
-    }
-    return nullptr;
-  }
+  HWND Boton(const std::wstring& caption) const { return BotonDe(Ventana(), caption); }
 
   // The plug-in's window in front, as when the user works in it.
   void PutInFront() {

@@ -42,6 +42,44 @@ HWND ControlDeLaVentana(const wchar_t* texto) {
   return busqueda.Encontrada;
 }
 
+HWND BotonDe(HWND ventana, const std::wstring& caption) {
+  struct Busca {
+    const std::wstring& Caption;
+    HWND Encontrado;
+  } busca{caption, nullptr};
+  EnumChildWindows(
+      ventana,
+      [](HWND hwnd, LPARAM data) -> BOOL {
+        auto* b = reinterpret_cast<Busca*>(data);
+        wchar_t clase[64] = {};
+        const int largo = GetClassNameW(hwnd, clase, 64);
+        wchar_t texto[64] = {};
+        GetWindowTextW(hwnd, texto, 64);
+        // The button class, or a superclass of it ("<prefix>.BUTTON").
+        if (largo < 6 || lstrcmpiW(clase + largo - 6, L"BUTTON") != 0 || b->Caption != texto ||
+            !IsWindowVisible(hwnd))
+          return TRUE;
+        b->Encontrado = hwnd;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&busca));
+  return busca.Encontrado;
+}
+
+std::vector<HWND> DialogosDelHilo() {
+  std::vector<HWND> dialogos;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND hwnd, LPARAM data) -> BOOL {
+        wchar_t clase[8] = {};
+        GetClassNameW(hwnd, clase, 8);
+        if (std::wstring(clase) == L"#32770") reinterpret_cast<std::vector<HWND>*>(data)->push_back(hwnd);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&dialogos));
+  return dialogos;
+}
+
 void Bombea() {
   MSG message;
   while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {

@@ -8,6 +8,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 // The plug-in's window "Velkaro" of this process (other test programs may
 // show theirs on the same desktop), or null.
@@ -15,6 +16,13 @@ HWND VentanaVelkaro();
 
 // The child of the plug-in's window whose text is texto, or null.
 HWND ControlDeLaVentana(const wchar_t* texto);
+
+// The first visible button with this caption inside ventana, or null.
+HWND BotonDe(HWND ventana, const std::wstring& caption);
+
+// The dialogs of this thread (message boxes, file dialogs, property
+// frames), shown or not.
+std::vector<HWND> DialogosDelHilo();
 
 // Dispatches what waits in this thread's queue, as the host's loop does.
 void Bombea();

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "BlankPropertyPage.h"
+#include "PluginWindows.h"
 #include "rtl/Exceptions.h"
 #include "ui/Application.h"
 #include "ui/Boundary.h"
@@ -320,23 +321,6 @@ TEST_F(Modal, RealBoxesAndFileDialogsDisableTheThreadsOtherWindowsWhileOpen) {
   }
 }
 
-// A host that takes the library away from inside nested modal loops: a
-// modal form, and in it a box, a file dialog or a property frame (Wine's
-// own). EndModalLoops, called from the innermost loop, ends them all: the
-// inner one's opener and ShowModal get EAbort, the form asks nothing
-// before it goes, and until the outermost call into the library has ended
-// no modal window opens and no window is made.
-struct AnyObject : IUnknown {
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    *ppv = IsEqualIID(riid, IID_IUnknown) ? static_cast<IUnknown*>(this) : nullptr;
-    return *ppv ? S_OK : E_NOINTERFACE;
-  }
-  // A local object of the test: counting is not needed.
-  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
-};
-
 // From the loop of the first dialog that shows: the modal loops are ended,
 // and what is tried meanwhile is noted. A dialog still there ten seconds
 // later is cancelled (rescued), so that a loop that does not end fails the
@@ -354,15 +338,7 @@ struct Ending {
     if (done) {
       if (GetTickCount() - endedAt < 10000) return;
       rescued = true;
-      EnumThreadWindows(
-          GetCurrentThreadId(),
-          [](HWND hwnd, LPARAM) -> BOOL {
-            wchar_t name[8] = {};
-            GetClassNameW(hwnd, name, 8);
-            if (std::wstring(name) == L"#32770") PostMessageW(hwnd, WM_COMMAND, IDCANCEL, 0);
-            return TRUE;
-          },
-          0);
+      for (HWND dialog : DialogosDelHilo()) PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
       return;
     }
     if (!dialog) return;
@@ -383,20 +359,12 @@ struct Ending {
   }
 };
 
-int OpenDialogs() {
-  int open = 0;
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND hwnd, LPARAM count) -> BOOL {
-        wchar_t name[8] = {};
-        GetClassNameW(hwnd, name, 8);
-        if (std::wstring(name) == L"#32770") ++*reinterpret_cast<int*>(count);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&open));
-  return open;
-}
-
+// A host that takes the library away from inside nested modal loops: a
+// modal form, and in it a box, a file dialog or a property frame (Wine's
+// own). EndModalLoops, called from the innermost loop, ends them all: the
+// inner one's opener and ShowModal get EAbort, the form asks nothing
+// before it goes, and until the outermost call into the library has ended
+// no modal window opens and no window is made.
 TEST_F(Modal, EndModalLoopsEndsNestedRunsAndTheirOpenersActOnNothingMore) {
   ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
   const BlankPropertyPageClass page;
@@ -449,7 +417,7 @@ TEST_F(Modal, EndModalLoopsEndsNestedRunsAndTheirOpenersActOnNothingMore) {
       EXPECT_FALSE(Ending::rescued) << "a loop did not end";
       EXPECT_TRUE(innerAborted);
       EXPECT_EQ(asked, 0) << "the form asked before it went";
-      EXPECT_EQ(OpenDialogs(), 0);
+      EXPECT_TRUE(DialogosDelHilo().empty());
       EXPECT_FALSE(IsWindowVisible(modal->Handle()));
       EXPECT_TRUE(Ending::boxRefused) << "a box opened while the loops were ending";
       EXPECT_TRUE(Ending::windowRefused) << "a window was made while the loops were ending";
