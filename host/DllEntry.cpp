@@ -14,10 +14,11 @@ BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
     dll = module;
   }
   // A window still alive at detach means the process is ending without
-  // on_plugin_unload (the library holds itself loaded until then). It is
-  // let go, not destroyed: destroying it here would post edits and close
-  // the database under the loader lock. The system reclaims it with the
+  // on_plugin_unload (the library holds itself loaded until then), or
+  // before the windows an unload took away were freed. They are let go,
+  // not destroyed: destroying them here would post edits and close the
+  // database under the loader lock. The system reclaims them with the
   // process; the file holds everything posted before.
-  if (reason == DLL_PROCESS_DETACH) static_cast<void>(VelkaroPrincipalFormulario.release());
+  if (reason == DLL_PROCESS_DETACH) AbandonaVentanas();
   return TRUE;
 }

@@ -76,6 +76,15 @@ void Desmonta() {
   fijada = nullptr;
 }
 
+}  // namespace
+
+void AbandonaVentanas() {
+  static_cast<void>(VelkaroPrincipalFormulario.release());
+  for (auto& ventana : retiradas) static_cast<void>(ventana.release());
+}
+
+namespace {
+
 // The owner of a box shown while no window of the thread is active: the
 // main window where it shows, else the host's.
 HWND DuenoDeCuadros() {

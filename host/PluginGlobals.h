@@ -17,6 +17,10 @@ extern viewer::LabelInfo label;         // drawn by the draw callback
 // The main window; empty until the first button click.
 extern std::unique_ptr<TVelkaroPrincipalFormulario, TFreeDeleter> VelkaroPrincipalFormulario;
 
+// At process detach: the main window and those an unload took away are let
+// go without being destroyed (PluginEntry.cpp).
+void AbandonaVentanas();
+
 // Callbacks handed to the host: entries of the library (PluginEntries.S)
 // around their bodies (PluginCallbacks.cpp).
 extern "C" {
