@@ -76,15 +76,6 @@ void Desmonta() {
   fijada = nullptr;
 }
 
-}  // namespace
-
-void AbandonaVentanas() {
-  static_cast<void>(VelkaroPrincipalFormulario.release());
-  for (auto& ventana : retiradas) static_cast<void>(ventana.release());
-}
-
-namespace {
-
 // The owner of a box shown while no window of the thread is active: the
 // main window where it shows, else the host's.
 HWND DuenoDeCuadros() {
@@ -95,6 +86,11 @@ HWND DuenoDeCuadros() {
 }
 
 }  // namespace
+
+void AbandonaVentanas() {
+  static_cast<void>(VelkaroPrincipalFormulario.release());
+  for (auto& ventana : retiradas) static_cast<void>(ventana.release());
+}
 
 extern "C" void get_api_verion_body(const ApiVersion* host, ApiVersion* plugin) {
   const TBoundary boundary;
