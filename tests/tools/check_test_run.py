@@ -149,6 +149,10 @@ class Fixture:
             process.output.seek(0)
             return status, process.output.read().splitlines()
 
+    def clear_notes(self):
+        if os.path.exists(self.log):
+            os.remove(self.log)
+
     def notes(self):
         if not os.path.exists(self.log):
             return []
@@ -234,37 +238,40 @@ class TestRunTest(unittest.TestCase):
         ]
         for what, prefixes, tests, env, passes, death_lines, notes in cases:
             with self.subTest(what):
-                if os.path.exists(self.fixture.log):
-                    os.remove(self.fixture.log)
+                self.fixture.clear_notes()
                 status, lines = self.fixture.run(tests, prefixes, **env)
                 self.assertEqual(status == 0, passes, lines)
                 self.assertEqual(deaths(lines), death_lines, lines)
                 self.assertEqual(sorted(self.fixture.notes()), sorted(notes), lines)
 
-    def test_a_killed_run_leaves_nothing_that_acts_on_the_next(self):
-        # (what is killed: tools/test alone, or its process group)
-        for group in (False, True):
-            with self.subTest(group=group):
-                killed = self.fixture.start('VELKARO_WINEPREFIX=$T/x2 ./wine-run "$P/slow.exe" 30',
-                                            ['x2'])
+    def test_a_stopped_run_leaves_nothing_that_acts_on_the_next(self):
+        # (how the run is stopped, the signal, whether to its whole process
+        # group, the status it ends with, what of it may be left after a
+        # while: the servers, the test that was running)
+        cases = [
+            ('SIGKILL to tools/test alone', signal.SIGKILL, False, -signal.SIGKILL,
+             ('wineserver-bash', 'slow.exe')),
+            ('SIGKILL to its process group', signal.SIGKILL, True, -signal.SIGKILL,
+             ('wineserver-bash',)),
+            ('SIGTERM to tools/test', signal.SIGTERM, False, 128 + signal.SIGTERM, ()),
+        ]
+        for how, sent, group, stopped_status, may_stay in cases:
+            with self.subTest(how):
+                self.fixture.clear_notes()
+                stopped = self.fixture.start('VELKARO_WINEPREFIX=$T/x2 ./wine-run "$P/slow.exe" 30',
+                                             ['x2'])
                 deadline = time.monotonic() + 30
                 while 'slow.exe x2 started, up' not in self.fixture.notes():
                     self.assertLess(time.monotonic(), deadline, 'the test never started')
                     time.sleep(0.05)
-                if group:
-                    os.killpg(killed.pid, signal.SIGKILL)
-                else:
-                    killed.kill()
-                killed.wait()
-                killed.output.close()
-                # Left after a while: the servers, and the test that was
-                # running unless it was killed too.
+                (os.killpg if group else os.kill)(stopped.pid, sent)
+                self.assertEqual(stopped.wait(timeout=30), stopped_status)
+                stopped.output.close()
                 time.sleep(2)
                 left = self.fixture.processes()
                 for pid, command in left:
-                    self.assertTrue('wineserver-bash' in command
-                                    or (not group and 'slow.exe' in command), command)
-                # The next run: while it runs, nothing is left of the killed
+                    self.assertTrue(any(word in command for word in may_stay), command)
+                # The next run: while it runs, nothing is left of the stopped
                 # one; it passes, and leaves nothing either.
                 following = self.fixture.start('./wine-run "$P/ok.exe"; sleep 2')
                 while len(self.fixture.notes()) < 2:
@@ -276,7 +283,6 @@ class TestRunTest(unittest.TestCase):
                 self.assertEqual(deaths(lines), [], lines)
                 self.assertEqual(self.fixture.notes()[-1], 'ok.exe wineprefix up', lines)
                 self.assertEqual(self.fixture.processes(), [])
-                os.remove(self.fixture.log)
 
 
 class WinePidsTest(unittest.TestCase):
