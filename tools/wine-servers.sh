@@ -2,7 +2,7 @@
 # Sourced, never run. Uses the run's settings: ws (the wineserver command),
 # state (the folder of the run's notes), prefixes, VELKARO_RUNNING (the
 # folder of wine-run's marks) and VELKARO_TEST_RUN. Keeps, by prefix: the
-# server watched, the marks done when it was last seen alive, and the
+# server watched, the marks ended when it was last seen alive, and the
 # tests that its deaths cut off.
 declare -A server=() seen=() cut=()
 
@@ -54,16 +54,16 @@ alive() {
   [ "${stat%% *}" != Z ]
 }
 
-# Starts a server for prefix $1, then a program that waits while the run
-# lasts, then Wine's services. The server ends 5 seconds after its last
-# program; the waiting one keeps it up for the run, and ends with this
-# script (killed or not). The first program of a server session starts the
-# services, which inherit its output: started here, away from CTest's
-# pipes, or CTest waits on those pipes until the test's timeout. Both go
-# through wine-run, which gives the services the test programs' locale. A
-# server that cannot start because another holds the prefix (one that a
-# program started) ends that one and tries again.
+# Starts a server for prefix $1 (wineserver -p5: it ends 5 seconds after
+# its last program), then a program that waits as long as this script runs,
+# keeping the server up, and Wine's services. The first program of a server
+# session starts the services, which inherit its output: started here, away
+# from CTest's pipes, or CTest waits on those until the test's timeout; and
+# through wine-run, for the test programs' locale. A server that cannot
+# start because another holds the prefix (one that a program started) ends
+# that one and tries again.
 start_wine() {
+  # (By its path, cmd.exe runs in the loader's own process, not as a child.)
   local prefix=$1 cmd='C:\windows\system32\cmd.exe'
   server[$prefix]=
   for _ in 1 2 3 4 5; do
@@ -81,7 +81,7 @@ start_wine() {
 }
 
 # The marks of the test programs that have ended, one a line.
-done_marks() {
+ended_marks() {
   local mark
   for mark in "$VELKARO_RUNNING"/*; do
     [ ! -e "$mark" ] || kill -0 "${mark##*.}" 2>/dev/null || echo "${mark##*/}"
@@ -89,7 +89,7 @@ done_marks() {
 }
 
 # The tests of prefix $1 that its server's death may have cut off: those of
-# its marks that were not done ($2) when the server was last seen alive.
+# its marks that had not ended ($2) when the server was last seen alive.
 cut_tests() {
   local mark marked name
   for mark in "$VELKARO_RUNNING"/*; do
@@ -105,10 +105,10 @@ cut_tests() {
 # unless the run ends ($1), a new server and services start there, with the
 # prefix's lock held meanwhile (wine-run waits for it to start a program).
 check_servers() {
-  local prefix done
-  done=$(done_marks)
+  local prefix ended
+  ended=$(ended_marks)  # before the servers are seen alive, not after
   for prefix in "${!server[@]}"; do
-    if alive "${server[$prefix]}"; then seen[$prefix]=$done && continue; fi
+    if alive "${server[$prefix]}"; then seen[$prefix]=$ended && continue; fi
     exec 9>"$prefix.lock"
     flock 9
     end_all wine_pids "$prefix"
