@@ -3,10 +3,10 @@
 through, with a stand-in for Wine's loader (a shell script named wine64
 first on PATH) in a prefix that counts as made.
 
-Under tools/test (VELKARO_RUNNING set) wine-run marks the program as running
-in that folder while it runs, and as ended after; in every case the
-program's exit code, or the signal that ended it, must come back unchanged,
-and a signal sent to wine-run must reach the program.
+Under tools/test (VELKARO_RUNNING set) wine-run marks the program as started
+in that folder, under its process id; in every case the program's exit
+code, or the signal that ended it, must come back unchanged, and a signal
+sent to wine-run must reach the program.
 
 Usage: check_wine_run.py WINE_RUN     exit status 0 when every check holds
 """
@@ -95,14 +95,12 @@ class WineRunTest(unittest.TestCase):
                 process = self.start(*args, running=marked)
                 self.assertEqual(process.wait(timeout=30), code)
 
-    def test_marks_the_program_while_it_runs_then_as_ended(self):
+    def test_marks_the_program_under_its_process_id(self):
         process = self.start('exit', '0')
         self.assertEqual(process.wait(timeout=30), 0)
         mark = 'some_test.%d' % process.pid
         self.assertEqual(self.read_seen(), [mark + ' ' + self.prefix])
-        self.assertEqual(os.listdir(self.running), [mark + '.ended'])
-        with open(os.path.join(self.running, mark + '.ended')) as f:
-            self.assertEqual(f.read(), self.prefix + '\n')
+        self.assertEqual(os.listdir(self.running), [mark])
 
     def test_a_signal_to_the_launcher_reaches_the_program(self):
         process = self.start('wait-term')
@@ -113,7 +111,7 @@ class WineRunTest(unittest.TestCase):
         process.send_signal(signal.SIGTERM)
         self.assertEqual(process.wait(timeout=30), 5)
         self.assertEqual(self.read_seen()[-1], 'got TERM')
-        self.assertEqual(os.listdir(self.running), ['some_test.%d.ended' % process.pid])
+        self.assertEqual(os.listdir(self.running), ['some_test.%d' % process.pid])
 
 
 if __name__ == '__main__':
