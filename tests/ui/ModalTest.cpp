@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BlankPropertyPage.h"
@@ -321,6 +322,16 @@ TEST_F(Modal, RealBoxesAndFileDialogsDisableTheThreadsOtherWindowsWhileOpen) {
   }
 }
 
+// Opens the inner window from the form's loop, as a click does: from a
+// message that the loop dispatches.
+struct Opener {
+  static inline std::function<void()> open;
+  static void CALLBACK Tick(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    if (const auto now = std::exchange(open, nullptr)) now();
+  }
+};
+
 // From the loop of the first dialog that shows: the modal loops are ended,
 // and what is tried meanwhile is noted. A dialog still there ten seconds
 // later is cancelled (rescued), so that a loop that does not end fails the
@@ -398,21 +409,18 @@ TEST_F(Modal, EndModalLoopsEndsNestedRunsAndTheirOpenersActOnNothingMore) {
         ++asked;
         canClose = Ending::rescued;
       };
-      bool opened = false;
-      Application->OnIdle = [&](TObject*, bool&) {
-        if (opened) return;
-        opened = true;
+      Opener::open = [&] {
         try {
           c.Inner(*modal);
         } catch (const EAbort&) {
           innerAborted = true;
         }
       };
+      ASSERT_TRUE(SetTimer(nullptr, 0, 20, Opener::Tick));
       const UINT_PTR timer = SetTimer(nullptr, 0, 20, Ending::Tick);
       ASSERT_TRUE(timer);
       EXPECT_THROW(modal->ShowModal(), EAbort);
       KillTimer(nullptr, timer);
-      Application->OnIdle = nullptr;
       EXPECT_TRUE(Ending::done) << "no dialog showed";
       EXPECT_FALSE(Ending::rescued) << "a loop did not end";
       EXPECT_TRUE(innerAborted);
