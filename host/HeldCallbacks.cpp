@@ -16,9 +16,8 @@ HWND runner = nullptr;  // receives kRunHeld; made at the first hold
 bool shut = false;      // between unload and the next load
 
 // Runs what is held, unless a modal loop has started again since the
-// message was posted: its end posts anew.
-// A call's box may see the plug-in unloaded: the calls after it are then
-// dropped.
+// message was posted: its end posts anew. A call's box may see the plug-in
+// unloaded: the calls after it are then dropped.
 void RunHeld() {
   if (TModalScope::Depth() > 0) return;
   std::vector<THostCallbackBody> now;

@@ -84,7 +84,7 @@ bool TModalSeam::SaveFile(TSaveFileRequest& request) {
 namespace {
 
 // The window active on the thread, else the one the application names.
-HWND ModalOwner() {
+HWND BoxOwner() {
   if (HWND active = GetActiveWindow()) return active;
   return Application->ModalOwner ? Application->ModalOwner() : nullptr;
 }
@@ -96,7 +96,7 @@ HWND ModalOwner() {
 // owner; the other's is back when it has gone.
 class TModalSeam::TRun {
  public:
-  explicit TRun(TModalSeam& seam, HWND owner = ModalOwner()) : seam_(seam), outer_(seam.owner_), scope_(owner) {
+  explicit TRun(TModalSeam& seam, HWND owner = BoxOwner()) : seam_(seam), outer_(seam.owner_), scope_(owner) {
     seam_.owner_ = owner;
   }
   ~TRun() { seam_.owner_ = outer_; }

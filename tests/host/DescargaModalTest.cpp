@@ -21,7 +21,6 @@
 #include <string>
 #include <vector>
 
-#include "BlankPropertyPage.h"
 #include "Foreground.h"
 #include "ImportHook.h"
 #include "PluginUnderTest.h"
